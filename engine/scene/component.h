@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+/// A piece of an object. Made by GameObject::AddComponent; owned by its object. Copying a template
+/// copies each component with its copy constructor, so a component's fields are its settings.
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& other) : Object(other) {}
+
+    /// The object this component belongs to (never null while the component lives).
+    GameObject* GetGameObject() const { return mGameObject; }
+    Transform* GetTransform() const;
+
+    /// A copy of this component's settings for a template copy; null when the type can't be copied.
+    virtual std::unique_ptr<Component> CloneComponent() const { return mCloner ? mCloner(*this) : nullptr; }
+
+private:
+    friend class GameObject;
+    GameObject* mGameObject = nullptr;
+    std::unique_ptr<Component> (*mCloner)(const Component&) = nullptr;
+};
+
+/// A component the engine calls every frame. Override the handlers you need; they run on the main
+/// thread in the order of the frame (see engine/core/engine_loop.h).
+class Behaviour : public Component {
+public:
+    Behaviour() = default;
+    Behaviour(const Behaviour& other) : Component(other), mEnabled(other.mEnabled) {}
+    ~Behaviour() override;
+
+    bool IsEnabled() const { return mEnabled; }
+    /// Enabling or disabling calls OnEnable or OnDisable when the object is live.
+    void SetEnabled(bool enabled);
+    /// Enabled, on an active object of a running scene, and not destroyed.
+    bool IsActiveAndEnabled() const;
+
+    /// Starts a routine on this behaviour: it runs at once up to its first wait. Refused (with a
+    /// warning) when the object is inactive.
+    void StartCoroutine(Routine routine);
+    void StopAllCoroutines();
+    /// Calls the function after this many seconds of scaled game time (a routine too).
+    void Invoke(std::function<void()> function, double delaySeconds);
+    int RunningRoutines() const { return static_cast<int>(mRoutines.size()); }
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnParticleCollision(GameObject&) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Engine side: lifecycle bookkeeping.
+    bool awoken = false;
+    bool started = false;
+    bool enabledCalled = false;  ///< OnEnable ran and OnDisable has not yet
+    void StepRoutines();
+
+private:
+    void RunRoutine(Routine& routine);
+    void BuryStopped();
+
+    bool mEnabled = true;
+    int mRunDepth = 0;  // > 0 while one of this behaviour's routines runs
+    std::vector<std::unique_ptr<Routine>> mRoutines;
+    std::vector<std::unique_ptr<Routine>> mStopped;  // stopped while running: freed once none runs
+};
+
+}  // namespace engine

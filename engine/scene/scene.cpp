@@ -1,0 +1,198 @@
+#include "engine/scene/scene.h"
+
+#include <algorithm>
+
+#include "engine/log/log.h"
+#include "engine/time/time.h"
+
+namespace engine {
+
+Scene::Scene(std::string name, int buildIndex) : mName(std::move(name)), mBuildIndex(buildIndex) {}
+
+Scene::~Scene() {
+    Unload();
+}
+
+GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
+    if (parent && parent->GetScene() != this) {
+        Log::Error("object '" + name + "' can't be made under a parent of another scene");
+        parent = nullptr;
+    }
+    auto object = std::make_unique<GameObject>(this);
+    object->SetName(std::move(name));
+    GameObject* raw = object.get();
+    mObjects.push_back(std::move(object));
+    if (parent) {
+        raw->GetTransform()->SetParent(parent->GetTransform(), false);
+    }
+    return raw;
+}
+
+GameObject* Scene::CreateTemplate(std::string name) {
+    GameObject* object = CreateObject(std::move(name));
+    object->SetTemplateFlag(true);
+    return object;
+}
+
+GameObject* Scene::FindObject(std::string_view name) const {
+    for (const auto& o : mObjects) {
+        if (o->IsAlive() && o->Name() == name)
+            return o.get();
+    }
+    return nullptr;
+}
+
+GameObject* Scene::Find(std::string_view name) const {
+    for (const auto& o : mObjects) {
+        if (o->IsAlive() && o->Name() == name && o->ActiveInHierarchy())
+            return o.get();
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::RootObjects() const {
+    std::vector<GameObject*> out;
+    for (const auto& o : mObjects) {
+        if (o->IsAlive() && !o->GetTransform()->Parent())
+            out.push_back(o.get());
+    }
+    return out;
+}
+
+std::vector<GameObject*> Scene::Objects() const {
+    std::vector<GameObject*> out;
+    for (const auto& o : mObjects) {
+        if (o->IsAlive())
+            out.push_back(o.get());
+    }
+    return out;
+}
+
+std::vector<Behaviour*> Scene::LiveBehaviours() const {
+    std::vector<Behaviour*> out;
+    for (const auto& o : mObjects) {
+        if (!o->IsAlive() || !o->ActiveInHierarchy())
+            continue;
+        for (const auto& c : o->Components()) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (b && b->IsAlive() && b->IsEnabled())
+                out.push_back(b);
+        }
+    }
+    return out;
+}
+
+void Scene::Activate() {
+    mRunning = true;
+    // Index loop: waking handlers may make objects.
+    for (size_t i = 0; i < mObjects.size(); ++i) {
+        GameObject* o = mObjects[i].get();
+        if (o->IsAlive() && o->ActiveInHierarchy())
+            o->RefreshLifecycle();
+    }
+}
+
+void Scene::RunPendingStarts() {
+    for (Behaviour* b : LiveBehaviours()) {
+        if (!b->started && b->IsActiveAndEnabled()) {
+            b->started = true;
+            b->Start();
+        }
+    }
+}
+
+void Scene::RunFixedUpdate() {
+    for (Behaviour* b : LiveBehaviours()) {
+        if (b->started && b->IsActiveAndEnabled())
+            b->FixedUpdate();
+    }
+    for (SceneSystem* system : mSystemOrder) {
+        system->FixedStep(Time::FixedDeltaTime());
+    }
+}
+
+void Scene::RunUpdate() {
+    for (Behaviour* b : LiveBehaviours()) {
+        if (b->started && b->IsActiveAndEnabled())
+            b->Update();
+    }
+}
+
+void Scene::RunRoutines() {
+    for (size_t i = 0; i < mObjects.size(); ++i) {
+        GameObject* o = mObjects[i].get();
+        if (!o->IsAlive() || !o->ActiveInHierarchy())
+            continue;
+        for (Behaviour* b : o->Behaviours()) {
+            if (b->IsAlive() && b->RunningRoutines() > 0)
+                b->StepRoutines();
+        }
+    }
+}
+
+void Scene::RunLateUpdate() {
+    for (Behaviour* b : LiveBehaviours()) {
+        if (b->started && b->IsActiveAndEnabled())
+            b->LateUpdate();
+    }
+}
+
+void Scene::RunApplicationQuit() {
+    for (Behaviour* b : LiveBehaviours()) {
+        b->OnApplicationQuit();
+    }
+}
+
+void Scene::FlushDestroyed() {
+    while (mHasDestroyed) {
+        mHasDestroyed = false;
+        // Components destroyed on their own.
+        for (size_t i = 0; i < mObjects.size(); ++i) {
+            if (!mObjects[i]->PendingDestroy())
+                mObjects[i]->RemoveDeadComponents();
+        }
+        // Whole objects: handlers first (children before nothing is freed), then free.
+        std::vector<GameObject*> doomed;
+        for (const auto& o : mObjects) {
+            if (o->PendingDestroy())
+                doomed.push_back(o.get());
+        }
+        for (GameObject* o : doomed) {
+            o->DisableBehaviours();
+            for (Behaviour* b : [&] {
+                     std::vector<Behaviour*> all;
+                     for (const auto& c : o->Components())
+                         if (auto* x = dynamic_cast<Behaviour*>(c.get()))
+                             all.push_back(x);
+                     return all;
+                 }()) {
+                if (b->awoken) {
+                    b->awoken = false;
+                    b->OnDestroy();
+                }
+            }
+        }
+        for (GameObject* o : doomed) {
+            Transform* t = o->GetTransform();
+            if (t->Parent() && !t->Parent()->GetGameObject()->PendingDestroy())
+                t->SetParent(nullptr, false);
+        }
+        std::erase_if(mObjects, [](const std::unique_ptr<GameObject>& o) { return o->PendingDestroy(); });
+    }
+}
+
+void Scene::Unload() {
+    if (mRunning) {
+        for (const auto& o : mObjects) {
+            if (o->IsAlive() && !o->PendingDestroy())
+                o->MarkPendingDestroy();
+        }
+        FlushDestroyed();
+    }
+    mRunning = false;
+    mObjects.clear();
+    mSystemOrder.clear();
+    mSystems.clear();
+}
+
+}  // namespace engine
