@@ -6,14 +6,13 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
+#include "game/ground/furrow_track.h"
 
 namespace engine {
 class Transform;
 }
 
 namespace game {
-
-class Furrow_Track;
 
 /// A short-lived fluid on an object that carries a Furrow_Track: it travels along its own forward
 /// axis at a decaying speed, eases its uniform scale from a start size toward an end size (its

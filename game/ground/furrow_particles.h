@@ -6,6 +6,7 @@
 #include "engine/core/ref.h"
 #include "engine/particles/particle_collision_event.h"
 #include "engine/scene/component.h"
+#include "game/ground/furrow_track.h"
 
 namespace engine {
 class Material;
@@ -13,8 +14,6 @@ class Texture;
 }  // namespace engine
 
 namespace game {
-
-class Furrow_Track;
 
 /// Turns the hits of the particle system on its object into tracks. At every particle collision
 /// it takes the system's hits on the object hit and, for each, either stamps TrackGraphic on the

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+class GameObject;
+class Material;
+class Scene;
+class Texture2D;
+}  // namespace engine
+
+namespace content {
+
+/// Physics layer of the deformable ground. Wheel and fluid emitters cast only against it, so a
+/// vehicle takes the heavy drag pair on deformable ground and runs free everywhere else, and their
+/// rays never stop on the vehicle's own colliders or on trigger volumes. Put every ground object
+/// that carries a Furrow_Object on this layer.
+inline constexpr int kTrackGroundLayer = 8;
+inline constexpr uint32_t kTrackGroundMask = 1u << kTrackGroundLayer;
+
+/// Track emitters under the wheels of a vehicle template.
+struct WheelTrackSettings {
+    /// Stamp size, canvas pixels (a 1024 canvas over 100 m of ground gives about 10 per metre).
+    float trackSize = 24.0f;
+    /// Brush values of the tyre mark.
+    float brushOpacity = 0.9f;
+    float brushHeight = 0.6f;
+    /// How far below the wheel anchor the ground is looked for, world units.
+    float rayDistance = 10.0f;
+    uint32_t allowedLayers = kTrackGroundMask;
+};
+
+/// The puddle's trigger and the fluid ring it throws.
+struct PuddleSettings {
+    /// Full edge lengths of the trigger volume (it sits with its base on the given position).
+    glm::vec3 size{3.0f, 1.0f, 3.0f};
+    /// Blobs in the ring and their motion.
+    int blobCount = 8;
+    float fluidSpeed = 5.0f;
+    float fluidDrag = 3.0f;
+    float fluidLifeTime = 1.5f;
+    float fluidStartSize = 1.0f;
+    float fluidEndSize = 0.3f;
+    /// Stamp size of a blob at scale 1, canvas pixels.
+    float blobTrackSize = 28.0f;
+    float cooldownSeconds = 1.0f;
+};
+
+/// The mud spray: a particle emitter whose hits stamp the ground below them.
+struct MudSpraySettings {
+    float particlesPerSecond = 12.0f;
+    float startSpeed = 6.0f;
+    /// Half-angle of the spray cone around world up, degrees.
+    float coneAngle = 25.0f;
+    float lifetime = 3.0f;
+    float particleSize = 0.2f;
+    /// Stamp size, canvas pixels.
+    float stampSize = 20.0f;
+    uint32_t collidesWith = kTrackGroundMask;
+};
+
+/// A picture of content/textures/ (decoded once, then shared); null, with an error in the log,
+/// when the file is missing or unreadable.
+std::shared_ptr<engine::Texture2D> LoadContentTexture(std::string_view fileName);
+/// The generated track graphics (tools/make_track_graphics.py).
+std::shared_ptr<engine::Texture2D> TyreTrackGraphic();
+std::shared_ptr<engine::Texture2D> FluidBlobGraphic();
+std::shared_ptr<engine::Texture2D> MudBrushGraphic();
+/// A new drawing-brush material ("Tolvane/Furrow/Furrow Brush") with these values; null, logged,
+/// when the shader is missing.
+std::shared_ptr<engine::Material> MakeTrackBrush(float opacity, float height, float wetness = 0.0f);
+
+/// Adds one emitter object per wheel of the vehicle template's VehicleController (call it after the
+/// wheels are set), each at its wheel's anchor, with one layer: the tyre-track graphic and brush,
+/// turned with the vehicle, entry-mode events on so the drag pairs apply. Returns the emitter
+/// objects (none, with a warning, when the template has no controller or no wheels).
+std::vector<engine::GameObject*> AddWheelTrackEmitters(engine::GameObject* vehicleTemplate,
+                                                       const WheelTrackSettings& settings = {});
+/// The same at explicit positions in the vehicle's local space.
+std::vector<engine::GameObject*> AddWheelTrackEmitters(engine::GameObject* vehicleTemplate,
+                                                       const std::vector<glm::vec3>& localPositions,
+                                                       const WheelTrackSettings& settings = {});
+
+/// A puddle with its base at `position` (optionally under a parent): a trigger volume on the
+/// ignore-raycast layer that throws a ring of fluid blobs when a vehicle drives in. The blobs'
+/// emitters leave wet trails on deformable ground. Returns the puddle object.
+engine::GameObject* AddPuddle(engine::Scene& scene, const glm::vec3& position,
+                              const PuddleSettings& settings = {}, engine::GameObject* parent = nullptr);
+
+/// A mud spray at world `position` under `group` (so it shows with the group's start position):
+/// particles shot up in a cone fall back, and every hit stamps a splat on the texture-mode ground
+/// below it. Returns the spray object (null, logged, without a group).
+engine::GameObject* AddMudSpray(engine::Scene& scene, engine::GameObject* group, const glm::vec3& position,
+                                const MudSpraySettings& settings = {});
+
+}  // namespace content

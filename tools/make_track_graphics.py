@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Writes the track graphics of the deformable ground into content/textures/.
+
+Run from anywhere: python3 tools/make_track_graphics.py [output folder]. Only the standard
+library is used, and the output is the same on every run, so the PNG files in the repository can
+be checked against a fresh run.
+
+How the canvas brushes read a graphic: its alpha is the shape of the mark (how much the ground
+takes it), its brightness how light the mark is (dark graphics darken the ground). Graphics are
+stamped stretched over a square and turned by the stamp's yaw about their centre, with their top
+edge pointing along the direction of travel.
+"""
+
+import math
+import os
+import struct
+import sys
+import zlib
+
+SIZE = 64
+
+
+def write_png(path, width, height, pixels):
+    """pixels: rows from the top, each a list of (r, g, b, a) bytes."""
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)  # no filter
+        for r, g, b, a in row:
+            raw += bytes((r, g, b, a))
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    png += chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def clamp01(v):
+    return 0.0 if v < 0.0 else 1.0 if v > 1.0 else v
+
+
+def smoothstep(e0, e1, x):
+    t = clamp01((x - e0) / (e1 - e0))
+    return t * t * (3.0 - 2.0 * t)
+
+
+def to_byte(v):
+    return int(round(clamp01(v) * 255.0))
+
+
+class Lcg:
+    """A fixed pseudo-random stream, so every run writes the same bytes."""
+
+    def __init__(self, seed):
+        self.state = seed & 0xFFFFFFFF
+
+    def next(self):
+        self.state = (self.state * 1664525 + 1013904223) & 0xFFFFFFFF
+        return self.state / 4294967296.0
+
+
+def tyre_track():
+    """A band of tread down the middle: chevron blocks, soft side edges, clear outside."""
+    rows = []
+    half_band = 0.22  # of the width, each side of the centre line
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            u = (x + 0.5) / SIZE - 0.5  # -0.5 .. 0.5 across
+            v = (y + 0.5) / SIZE  # 0 .. 1 along
+            edge = 1.0 - smoothstep(half_band - 0.04, half_band, abs(u))
+            # Chevrons: blocks slanting back from the centre line, four per graphic so that
+            # overlapping stamps keep a regular pitch.
+            phase = (v * 4.0 + abs(u) * 3.0) % 1.0
+            block = 1.0 if phase < 0.55 else 0.45
+            alpha = edge * block
+            shade = 0.22 if block == 1.0 else 0.32
+            row.append((to_byte(shade), to_byte(shade * 0.9), to_byte(shade * 0.8), to_byte(alpha)))
+        rows.append(row)
+    return rows
+
+
+def fluid_blob():
+    """A round, soft-edged drop: full in the middle, fading out to a clear rim."""
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            dx = (x + 0.5) / SIZE - 0.5
+            dy = (y + 0.5) / SIZE - 0.5
+            r = math.sqrt(dx * dx + dy * dy) * 2.0  # 0 centre, 1 at the edge midpoints
+            alpha = 1.0 - smoothstep(0.45, 0.95, r)
+            shade = 0.35 + 0.1 * r
+            row.append((to_byte(shade), to_byte(shade * 0.85), to_byte(shade * 0.7), to_byte(alpha)))
+        rows.append(row)
+    return rows
+
+
+def mud_brush():
+    """An uneven splat: a blob with a wavy rim and a few droplets around it."""
+    rnd = Lcg(20240611)
+    waves = [(rnd.next() * 0.12, 3 + int(rnd.next() * 5), rnd.next() * math.tau) for _ in range(4)]
+    drops = [(rnd.next() - 0.5, rnd.next() - 0.5, 0.03 + rnd.next() * 0.04) for _ in range(7)]
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            dx = (x + 0.5) / SIZE - 0.5
+            dy = (y + 0.5) / SIZE - 0.5
+            r = math.sqrt(dx * dx + dy * dy)
+            a = math.atan2(dy, dx)
+            rim = 0.28 + sum(amp * math.sin(k * a + ph) for amp, k, ph in waves) * 0.5
+            alpha = 1.0 - smoothstep(rim - 0.05, rim, r)
+            for cx, cy, cr in drops:
+                # Droplets sit outside the main blob, never past the graphic's edge.
+                cx, cy = cx * 0.8, cy * 0.8
+                d = math.sqrt((dx - cx) ** 2 + (dy - cy) ** 2)
+                alpha = max(alpha, 1.0 - smoothstep(cr - 0.015, cr, d))
+            if max(abs(dx), abs(dy)) > 0.47:
+                alpha = 0.0
+            shade = 0.28 + 0.08 * clamp01(r / 0.3)
+            row.append((to_byte(shade), to_byte(shade * 0.8), to_byte(shade * 0.6), to_byte(alpha)))
+        rows.append(row)
+    return rows
+
+
+GRAPHICS = {
+    "tyre_track.png": tyre_track,
+    "fluid_blob.png": fluid_blob,
+    "mud_brush.png": mud_brush,
+}
+
+
+def main(argv):
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = argv[1] if len(argv) > 1 else os.path.join(here, "..", "content", "textures")
+    os.makedirs(out, exist_ok=True)
+    for name, make in GRAPHICS.items():
+        path = os.path.join(out, name)
+        write_png(path, SIZE, SIZE, make())
+        print("wrote", os.path.normpath(path))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
