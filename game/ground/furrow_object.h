@@ -29,6 +29,7 @@ class Texture2D;
 namespace game {
 
 class VertexDeformer;
+struct VertexDeformSettings;
 struct WorkerTrackRequest;
 
 /// Side of a texture-mode canvas. Stored as a plain 32-bit value, so a scene may hold a value
@@ -191,6 +192,8 @@ public:
     glm::vec3 Thrd_RealPos() const;
     glm::vec3 Thrd_RealSca() const;
     glm::quat Thrd_RealRot() const;
+    /// The six request fields above, taken together.
+    WorkerTrackRequest PublishedRequest() const;
 
     /// Test and tooling hook: called by the worker at the start of each pass with the request copy
     /// that pass uses. Set before the component starts; runs on the worker thread.
@@ -199,10 +202,12 @@ public:
     std::uint64_t WorkerPasses() const { return mWorkerPasses.load(); }
 
 private:
-    bool SetUpTextureMode();
-    void SetUpVertexMode();
+    void SetUpTextureMode(std::shared_ptr<engine::Material> material);
+    VertexDeformSettings DeformSettings() const;
+    bool VertexModeReady() const;
     void HandleContact(const engine::Collision& collision);
     void CanvasRepairStep();
+    void RepairDraw();
     void StartWorker();
     void StopWorker();
     void ThreadWork_ModifyMesh();
