@@ -8,6 +8,7 @@
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "engine/log/log.h"
 #include "engine/physics/bullet_math.h"
@@ -15,6 +16,7 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_entries.h"
+#include "engine/physics/ray_primitives.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
 
@@ -159,11 +161,13 @@ struct RayCandidate {
 struct RayCollector : btCollisionWorld::RayResultCallback {
     const std::function<bool(const ColliderEntry&)>* passes = nullptr;
     bool all = false;
-    std::vector<RayCandidate> hits;  // all: nearest per collider; else at most one
+    btVector3 from, to;
+    mutable std::vector<RayCandidate> hits;  // all: nearest per collider; else at most one
     mutable std::vector<BodyEntry*> compounds;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        Owner* owner = OwnerOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        Owner* owner = OwnerOf(object);
         if (!owner)
             return false;
         if (owner->body) {
@@ -171,7 +175,31 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
                 compounds.push_back(owner->body);
             return false;
         }
-        return (*passes)(*owner->collider);
+        if (!(*passes)(*owner->collider))
+            return false;
+        RayCandidate candidate;
+        candidate.collider = owner->collider;
+        candidate.shapeTransform = object->getWorldTransform();
+        if (!TestPrimitive(*object->getCollisionShape(), candidate))
+            return true;  // Bullet's own test
+        return false;
+    }
+
+    // Exact test of a primitive shape; false when the shape needs Bullet's general test.
+    bool TestPrimitive(const btCollisionShape& shape, RayCandidate& candidate) const {
+        bool hit = false;
+        btScalar fraction = 1.0f;
+        btVector3 normal;
+        if (!detail::RayPrimitive(shape, candidate.shapeTransform, from, to, hit, fraction, normal))
+            return false;
+        if (hit) {
+            candidate.fraction = fraction;
+            candidate.normal = ToGlm(normal);
+            Offer(candidate);
+            if (!all && fraction < m_closestHitFraction)
+                const_cast<RayCollector*>(this)->m_closestHitFraction = fraction;
+        }
+        return true;
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
@@ -193,7 +221,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         return result.m_hitFraction;
     }
 
-    void Offer(const RayCandidate& candidate) {
+    void Offer(const RayCandidate& candidate) const {
         if (!all) {
             if (hits.empty())
                 hits.push_back(candidate);
@@ -768,8 +796,12 @@ struct PhysicsWorld::Impl {
             return Passes(e, query, hitTriggers);
         };
         RayCollector collector;
+        // The default sub-simplex cast loses precision on large boxes (a ground slab).
+        collector.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         collector.passes = &passes;
         collector.all = all;
+        collector.from = from;
+        collector.to = to;
         world.rayTest(from, to, collector);
 
         btTransform fromPose(btQuaternion::getIdentity(), from);
@@ -782,10 +814,16 @@ struct PhysicsWorld::Impl {
                     continue;
                 btTransform pose =
                     body->rigid->getWorldTransform() * body->compound->getChildTransform(child->childIndex);
+                RayCandidate primitive;
+                primitive.collider = child;
+                primitive.shapeTransform = pose;
+                if (collector.TestPrimitive(*child->shape->shape, primitive))
+                    continue;
                 btCollisionObject probe;
                 probe.setCollisionShape(child->shape->shape.get());
                 probe.setWorldTransform(pose);
                 SingleShapeCallback single;
+                single.m_flags = collector.m_flags;
                 single.best.shapeTransform = pose;
                 btCollisionWorld::rayTestSingle(fromPose, toPose, &probe, child->shape->shape.get(), pose,
                                                 single);
