@@ -59,14 +59,16 @@ public:
     /// The surface for a hit object: its own Furrow_Object, else its parent's, else its root's.
     static Furrow_Object* FindSurface(engine::GameObject& hitObject);
 
+    /// The yaw a layer would stamp with now, degrees 0 to 360: the heading from the position back
+    /// to previousPos (smart rotation), else the object's own yaw (copied rotation), else 0.
+    float StampYaw(const frw_TrackLayer& layer) const;
+
     void Start() override;
     void Update() override;
 
 private:
     /// One layer's pass of a check; false ends the whole check.
     bool CheckLayer(std::size_t index);
-    /// The stamp yaw of a layer, degrees 0 to 360.
-    float StampYaw(const frw_TrackLayer& layer) const;
 };
 
 }  // namespace game
