@@ -211,6 +211,7 @@ private:
     void StartWorker();
     void StopWorker();
     void ThreadWork_ModifyMesh();
+    bool WorkerBehindRequest() const;
     engine::MeshCollider* MeshColliderOrAdd();
 
     // State (see the field list of the surface); the vertex shapes live in the deformer.
@@ -236,6 +237,9 @@ private:
     std::atomic<bool> mStopRequested{false};
     std::atomic<bool> mWorkerRunning{false};
     std::atomic<std::uint64_t> mWorkerPasses{0};
+    // Requests published so far, and the count the worker's last completed pass had seen.
+    std::uint64_t mPublishedRequest = 0;
+    std::atomic<std::uint64_t> mAppliedRequest{0};
     std::function<void(const WorkerTrackRequest&)> mWorkerPassHook;
 };
 
