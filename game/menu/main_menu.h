@@ -116,6 +116,7 @@ public:
 
 private:
     void ShowVehicle(int index);
+    void Page(int step);
     void ApplyControlMode(engine::Toggle* value, const char* toggleName, std::string_view storedName,
                           int mode);
     void RestoreControlMode();
