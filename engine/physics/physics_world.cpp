@@ -754,6 +754,9 @@ struct PhysicsWorld::Impl {
 
     bool Passes(const ColliderEntry& entry, const RaycastQuery& query, bool hitTriggers) const {
         const Collider& c = *entry.collider;
+        // Destroyed this frame: still in the world until the end of the frame, but gone for queries.
+        if (!c.IsAlive() || !c.GetGameObject()->IsAlive())
+            return false;
         if (!((query.layerMask >> c.GetGameObject()->Layer()) & 1u))
             return false;
         if (entry.isTrigger && !hitTriggers)

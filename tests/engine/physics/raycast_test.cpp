@@ -203,6 +203,28 @@ TEST_F(RaycastTest, TriggersIgnoredBodiesAndCompoundChildren) {
         EXPECT_LE(all[i - 1].distance, all[i].distance);
 }
 
+TEST_F(RaycastTest, DestroyedAndDeactivatedCollidersAreMissedAtOnce) {
+    StartEngine({[](Scene& s) {
+        StaticBox(s, "a", {0, 0, 2}, {1, 1, 1});
+        StaticBox(s, "b", {0, 0, 4}, {1, 1, 1});
+        StaticBox(s, "c", {0, 0, 6}, {1, 1, 1});
+    }});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.GetGameObject()->Name(), "a");
+    Destroy(Obj("a"));
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.GetGameObject()->Name(), "b");
+    Obj("b")->SetActive(false);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.GetGameObject()->Name(), "c");
+    Obj("c")->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    Obj("b")->SetActive(true);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.GetGameObject()->Name(), "b");
+}
+
 TEST_F(RaycastTest, NoActiveSceneMeansEveryCastMisses) {
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, -1, 0}, hit));
