@@ -1,12 +1,60 @@
 #include "app/cli.h"
 
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "app/headless_runner.h"
+#include "app/prefs_command.h"
 #include "engine/log/log.h"
 
 namespace app {
 
-int RunCommandLine(int, char**) {
-    engine::Log::Info("offroad");
-    return 0;
+int RunCommandLine(int argc, char** argv) {
+    CLI::App cli{"offroad: an off-road driving game"};
+    RunOptions options;
+    std::string dataDir;
+    cli.add_flag("--headless", options.headless, "run without a window");
+    cli.add_option("--frames", options.frames, "frames of 1/60 s to run headless")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--data-dir", dataDir, "folder of the saved game");
+    cli.add_option("--click", options.clicks, "press a button: NAME@SECONDS of game time (repeatable)");
+    cli.add_flag("--autopilot", options.autopilot, "play by itself: start a level, drive it, go on");
+    cli.add_option("--levels", options.levels, "with --autopilot: end after this many finished levels")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--export-canvas", options.exportCanvas,
+                   "write the level ground's canvas as a PNG at the end");
+
+    CLI::App* prefs = cli.add_subcommand("prefs", "read the saved game");
+    std::string prefsDataDir;
+    prefs->add_option("--data-dir", prefsDataDir, "folder of the saved game");
+    CLI::App* list = prefs->add_subcommand("list", "every saved key with its type and value");
+    CLI::App* get = prefs->add_subcommand("get", "one saved value");
+    std::string key;
+    get->add_option("KEY", key, "the key")->required();
+    list->add_option("--data-dir", prefsDataDir, "folder of the saved game");
+    get->add_option("--data-dir", prefsDataDir, "folder of the saved game");
+    prefs->require_subcommand(1);
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return cli.exit(error);
+    }
+
+    if (prefs->parsed()) {
+        std::filesystem::path dir =
+            prefsDataDir.empty() ? DefaultDataDir() : std::filesystem::path(prefsDataDir);
+        engine::Log::SetConsoleEnabled(false);
+        return list->parsed() ? PrefsList(dir, std::cout) : PrefsGet(dir, key, std::cout);
+    }
+
+    options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
+    if (!options.headless) {
+        engine::Log::Info("this build has no desktop window yet; running headless");
+        options.headless = true;
+    }
+    return RunHeadless(options);
 }
 
 }  // namespace app

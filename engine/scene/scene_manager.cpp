@@ -106,7 +106,9 @@ void SceneManager::ProcessLoads() {
         if (!load.scene)
             load.scene = Build(load.buildIndex);
         ++load.framesBuilt;
-        load.operation->SetProgress(0.9f * float(load.framesBuilt) / float(frames));
+        // Exactly 0.9 once built: callers compare against that threshold.
+        load.operation->SetProgress(
+            load.framesBuilt == frames ? 0.9f : 0.9f * float(load.framesBuilt) / float(frames));
     }
     if (load.framesBuilt < frames || !load.operation->AllowSceneActivation())
         return;

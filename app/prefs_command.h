@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace app {
+
+/// `offroad prefs list`: every saved key with its type and value, one a line. Returns the exit code.
+int PrefsList(const std::filesystem::path& dataDir, std::ostream& out);
+/// `offroad prefs get KEY`: the value alone; nothing and exit code 1 when the key is absent.
+int PrefsGet(const std::filesystem::path& dataDir, const std::string& key, std::ostream& out);
+
+}  // namespace app
