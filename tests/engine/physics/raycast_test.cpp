@@ -8,8 +8,8 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "tests/support/engine_fixture.h"
 #include "tests/support/physics_builders.h"
+#include "tests/support/physics_fixture.h"
 
 using namespace engine;
 using testing_support::DynamicBox;
@@ -23,15 +23,7 @@ void GiveQuad(MeshCollider& mesh) {
                      {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
 }
 
-class RaycastTest : public testing_support::EngineFixture {
-protected:
-    void SetUp() override { Physics::ResetSettings(); }
-    GameObject* Obj(const char* name) { return Active()->FindObject(name); }
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i)
-            Eng().Tick(0.02f);
-    }
-};
+using RaycastTest = testing_support::PhysicsFixture;
 
 }  // namespace
 
