@@ -129,6 +129,9 @@ TEST_F(RaycastTest, BadMeshDataIsLoggedAndMakesNoShape) {
                                                                            {0, 1});
         s.CreateObject("beyond")->AddComponent<MeshCollider>()->SetMeshData({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
                                                                             {0, 1, 7});
+        s.CreateObject("negative")
+            ->AddComponent<MeshCollider>()
+            ->SetMeshData({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, -2});
         auto* uvless = s.CreateObject("uvless")->AddComponent<MeshCollider>();
         uvless->SetMeshData({{-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}}, {0, 1, 2}, {{0, 0}});
         uvless->GetTransform()->SetPosition({10, 0, 0});
@@ -137,6 +140,7 @@ TEST_F(RaycastTest, BadMeshDataIsLoggedAndMakesNoShape) {
     EXPECT_FALSE(Physics::Raycast({0.2f, 5, 0.2f}, {0, -1, 0}, hit));
     EXPECT_TRUE(mLog.Contains(LogLevel::Error, "multiple of 3"));
     EXPECT_TRUE(mLog.Contains(LogLevel::Error, "triangle index 7"));
+    EXPECT_TRUE(mLog.Contains(LogLevel::Error, "triangle index -2"));
     ASSERT_TRUE(Physics::Raycast({9.5f, 5, 0.5f}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.textureCoord, glm::vec2(0.0f));
     EXPECT_TRUE(mLog.Contains(LogLevel::Warning, "texture coordinates"));
