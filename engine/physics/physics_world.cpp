@@ -19,6 +19,7 @@
 #include "engine/physics/ray_primitives.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 
 namespace engine {
 
@@ -754,6 +755,9 @@ struct PhysicsWorld::Impl {
 
     bool Passes(const ColliderEntry& entry, const RaycastQuery& query, bool hitTriggers) const {
         const Collider& c = *entry.collider;
+        // Destroyed this frame: still in the world until the end of the frame, but gone for queries.
+        if (!c.IsAlive() || !c.GetGameObject()->IsAlive())
+            return false;
         if (!((query.layerMask >> c.GetGameObject()->Layer()) & 1u))
             return false;
         if (entry.isTrigger && !hitTriggers)
@@ -868,6 +872,24 @@ struct PhysicsWorld::Impl {
     }
 };
 
+namespace {
+
+// Makes the world's entry for a component and links the two (once).
+template <class Entry, class C>
+void AddEntry(std::vector<std::unique_ptr<Entry>>& entries, C& component, C* Entry::*member,
+              PhysicsWorld* world) {
+    if (component.Link().Get())
+        return;
+    auto entry = std::make_unique<Entry>();
+    (*entry).*member = &component;
+    entry->id = component.Id();
+    entry->world = world;
+    component.Link().Set(entry.get());
+    entries.push_back(std::move(entry));
+}
+
+}  // namespace
+
 PhysicsWorld::PhysicsWorld() : mImpl(std::make_unique<Impl>(this)) {}
 
 PhysicsWorld::~PhysicsWorld() {
@@ -908,15 +930,15 @@ int PhysicsWorld::SimulatedObjectCount() const {
     return mImpl->world.getNumCollisionObjects();
 }
 
+PhysicsWorld* PhysicsWorld::For(const Component& component) {
+    GameObject* owner = component.GetGameObject();
+    if (!owner || !owner->GetScene() || owner->IsTemplate())
+        return nullptr;
+    return &owner->GetScene()->System<PhysicsWorld>();
+}
+
 void PhysicsWorld::Register(Collider& collider) {
-    if (collider.Link().Get())
-        return;
-    auto entry = std::make_unique<ColliderEntry>();
-    entry->collider = &collider;
-    entry->id = collider.Id();
-    entry->world = this;
-    collider.Link().Set(entry.get());
-    mImpl->colliders.push_back(std::move(entry));
+    AddEntry(mImpl->colliders, collider, &ColliderEntry::collider, this);
     mImpl->topologyDirty = true;
 }
 
@@ -935,14 +957,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
 }
 
 void PhysicsWorld::Register(Rigidbody& body) {
-    if (body.Link().Get())
-        return;
-    auto entry = std::make_unique<BodyEntry>();
-    entry->body = &body;
-    entry->id = body.Id();
-    entry->world = this;
-    body.Link().Set(entry.get());
-    mImpl->bodies.push_back(std::move(entry));
+    AddEntry(mImpl->bodies, body, &BodyEntry::body, this);
     mImpl->topologyDirty = true;
 }
 

@@ -326,7 +326,7 @@ void MainMenu::EraseSave() {
 
 // ---- Garage ----
 
-void MainMenu::NextVehicle() {
+void MainMenu::Page(int step) {
     if (engine::Image* wheel = menuGUI.wheelColor.Get())
         wheel->GetGameObject()->SetActive(false);
     const int count = static_cast<int>(vehicleSetting.size());
@@ -334,20 +334,17 @@ void MainMenu::NextVehicle() {
         engine::Log::Warning("MainMenu: the garage has no vehicles to page through");
         return;
     }
-    currentVehicleNumber = ((currentVehicleNumber + 1) % count + count) % count;
+    // Floor modulo, so stepping back from 0 gives the last vehicle.
+    currentVehicleNumber = ((currentVehicleNumber + step) % count + count) % count;
     ShowVehicle(currentVehicleNumber);
 }
 
+void MainMenu::NextVehicle() {
+    Page(1);
+}
+
 void MainMenu::PreviousVehicle() {
-    if (engine::Image* wheel = menuGUI.wheelColor.Get())
-        wheel->GetGameObject()->SetActive(false);
-    const int count = static_cast<int>(vehicleSetting.size());
-    if (count == 0) {
-        engine::Log::Warning("MainMenu: the garage has no vehicles to page through");
-        return;
-    }
-    currentVehicleNumber = ((currentVehicleNumber - 1) % count + count) % count;
-    ShowVehicle(currentVehicleNumber);
+    Page(-1);
 }
 
 void MainMenu::SelectCar() {
