@@ -8,8 +8,8 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "tests/support/engine_fixture.h"
 #include "tests/support/physics_builders.h"
+#include "tests/support/physics_fixture.h"
 
 using namespace engine;
 using testing_support::DynamicBox;
@@ -52,14 +52,9 @@ private:
     }
 };
 
-class ContactsTest : public testing_support::EngineFixture {
+class ContactsTest : public testing_support::PhysicsFixture {
 protected:
-    GameObject* Obj(const char* name) { return Active()->FindObject(name); }
     ContactLog* LogOf(const char* name) { return Obj(name)->GetComponent<ContactLog>(); }
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i)
-            Eng().Tick(0.02f);
-    }
 };
 
 }  // namespace
@@ -202,5 +197,4 @@ TEST_F(ContactsTest, IgnoredLayersPassThrough) {
     Steps(60);
     EXPECT_LT(Obj("ghost")->GetTransform()->Position().y, -1.0f);
     EXPECT_NEAR(Obj("solid")->GetTransform()->Position().y, 0.5f, 0.05f);
-    Physics::ResetSettings();
 }

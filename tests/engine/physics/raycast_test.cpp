@@ -8,8 +8,8 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "tests/support/engine_fixture.h"
 #include "tests/support/physics_builders.h"
+#include "tests/support/physics_fixture.h"
 
 using namespace engine;
 using testing_support::DynamicBox;
@@ -23,15 +23,7 @@ void GiveQuad(MeshCollider& mesh) {
                      {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
 }
 
-class RaycastTest : public testing_support::EngineFixture {
-protected:
-    void SetUp() override { Physics::ResetSettings(); }
-    GameObject* Obj(const char* name) { return Active()->FindObject(name); }
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i)
-            Eng().Tick(0.02f);
-    }
-};
+using RaycastTest = testing_support::PhysicsFixture;
 
 }  // namespace
 
@@ -137,6 +129,9 @@ TEST_F(RaycastTest, BadMeshDataIsLoggedAndMakesNoShape) {
                                                                            {0, 1});
         s.CreateObject("beyond")->AddComponent<MeshCollider>()->SetMeshData({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
                                                                             {0, 1, 7});
+        s.CreateObject("negative")
+            ->AddComponent<MeshCollider>()
+            ->SetMeshData({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, -2});
         auto* uvless = s.CreateObject("uvless")->AddComponent<MeshCollider>();
         uvless->SetMeshData({{-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}}, {0, 1, 2}, {{0, 0}});
         uvless->GetTransform()->SetPosition({10, 0, 0});
@@ -145,6 +140,7 @@ TEST_F(RaycastTest, BadMeshDataIsLoggedAndMakesNoShape) {
     EXPECT_FALSE(Physics::Raycast({0.2f, 5, 0.2f}, {0, -1, 0}, hit));
     EXPECT_TRUE(mLog.Contains(LogLevel::Error, "multiple of 3"));
     EXPECT_TRUE(mLog.Contains(LogLevel::Error, "triangle index 7"));
+    EXPECT_TRUE(mLog.Contains(LogLevel::Error, "triangle index -2"));
     ASSERT_TRUE(Physics::Raycast({9.5f, 5, 0.5f}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.textureCoord, glm::vec2(0.0f));
     EXPECT_TRUE(mLog.Contains(LogLevel::Warning, "texture coordinates"));
@@ -201,6 +197,28 @@ TEST_F(RaycastTest, TriggersIgnoredBodiesAndCompoundChildren) {
     EXPECT_EQ(names, (std::vector<std::string>{"roof", "car", "zone", "ground"}));
     for (size_t i = 1; i < all.size(); ++i)
         EXPECT_LE(all[i - 1].distance, all[i].distance);
+}
+
+TEST_F(RaycastTest, DestroyedAndDeactivatedCollidersAreMissedAtOnce) {
+    StartEngine({[](Scene& s) {
+        StaticBox(s, "a", {0, 0, 2}, {1, 1, 1});
+        StaticBox(s, "b", {0, 0, 4}, {1, 1, 1});
+        StaticBox(s, "c", {0, 0, 6}, {1, 1, 1});
+    }});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.GetGameObject()->Name(), "a");
+    Destroy(Obj("a"));
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.GetGameObject()->Name(), "b");
+    Obj("b")->SetActive(false);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.GetGameObject()->Name(), "c");
+    Obj("c")->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    Obj("b")->SetActive(true);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.GetGameObject()->Name(), "b");
 }
 
 TEST_F(RaycastTest, NoActiveSceneMeansEveryCastMisses) {
