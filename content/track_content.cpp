@@ -98,7 +98,7 @@ std::vector<engine::GameObject*> AddWheelTrackEmitters(engine::GameObject* vehic
         layer.frw_CopyObjectRotation = true;
         layer.frw_RayDistance = settings.rayDistance;
         layer.frw_AllowedLayers = settings.allowedLayers;
-        layer.frw_EnableEvents = true;
+        layer.frw_EnableEvents = settings.events;
         layer.frw_Event_UpdateEventEveryFrame = false;
         track->TrackLayer.push_back(std::move(layer));
         emitters.push_back(object);
@@ -117,7 +117,8 @@ engine::GameObject* MakePuddleFluidTemplate(engine::Scene& scene, const PuddleSe
     layer.frw_TrackBrush = MakeTrackBrush(1.0f, 0.15f, 1.0f);
     // The fluid forces scale-following on: the stamp is this many pixels at scale 1.
     layer.frw_InternalScaleMultiplier = settings.blobTrackSize;
-    layer.frw_AllowedLayers = kTrackGroundMask;
+    // The puddle's own trigger sits on the ignore-raycast layer, out of this mask.
+    layer.frw_AllowedLayers = engine::kDefaultRaycastLayers;
     track->TrackLayer.push_back(std::move(layer));
 
     auto* fluid = fluidObject->AddComponent<game::Furrow_FluidEffect>();

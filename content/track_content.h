@@ -7,6 +7,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/physics/raycast_query.h"
+
 namespace engine {
 class GameObject;
 class Material;
@@ -15,13 +17,6 @@ class Texture2D;
 }  // namespace engine
 
 namespace content {
-
-/// Physics layer of the deformable ground. Wheel and fluid emitters cast only against it, so a
-/// vehicle takes the heavy drag pair on deformable ground and runs free everywhere else, and their
-/// rays never stop on the vehicle's own colliders or on trigger volumes. Put every ground object
-/// that carries a Furrow_Object on this layer.
-inline constexpr int kTrackGroundLayer = 8;
-inline constexpr uint32_t kTrackGroundMask = 1u << kTrackGroundLayer;
 
 /// Track emitters under the wheels of a vehicle template.
 struct WheelTrackSettings {
@@ -32,7 +27,13 @@ struct WheelTrackSettings {
     float brushHeight = 0.6f;
     /// How far below the wheel anchor the ground is looked for, world units.
     float rayDistance = 10.0f;
-    uint32_t allowedLayers = kTrackGroundMask;
+    /// Layers the wheels' rays look at. With the events on, every accepted hit puts the vehicle on
+    /// the heavy drag pair (angular 10, linear 1) and every miss back on the free one (0, 0.25):
+    /// narrow this to the layers of deformable ground to keep other ground free running. Rays
+    /// that start inside the vehicle's own body collider do not hit it.
+    uint32_t allowedLayers = engine::kDefaultRaycastLayers;
+    /// Entry-mode surface events (and with them the drag pairs).
+    bool events = true;
 };
 
 /// The puddle's trigger and the fluid ring it throws.
@@ -61,7 +62,7 @@ struct MudSpraySettings {
     float particleSize = 0.2f;
     /// Stamp size, canvas pixels.
     float stampSize = 20.0f;
-    uint32_t collidesWith = kTrackGroundMask;
+    uint32_t collidesWith = engine::kDefaultRaycastLayers;
 };
 
 /// A picture of content/textures/ (decoded once, then shared); null, with an error in the log,

@@ -1,10 +1,17 @@
 #include <memory>
 #include <vector>
 
+#include <algorithm>
+
+#include "engine/graphics/material.h"
+#include "engine/graphics/render_texture.h"
+#include "engine/graphics/shader_registry.h"
 #include "engine/log/log.h"
+#include "engine/physics/mesh_collider.h"
 #include "engine/time/time.h"
 #include "game/ground/furrow_object.h"
 #include "game/ground/furrow_track.h"
+#include "tests/game/ground/ground_fixture.h"
 #include "tests/game/ground/track_test_scene.h"
 
 using namespace engine;
@@ -539,4 +546,131 @@ TEST_F(FurrowTrackCursorTest, WithoutAMainCameraTheWholeCheckEndsAndIsTriedAgain
     Frames(1);
     EXPECT_EQ(cursor->detected, 1);
     EXPECT_EQ(below->detected, 1);
+}
+
+namespace {
+
+// A 10 × 10 ground (a scaled unit plane at the origin) in the given mode, with a 128-pixel canvas
+// in texture mode, and an emitter 2 above (2.5, 0, -2.5): texture coordinates (0.75, 0.25),
+// canvas pixel (96, 96).
+void SurfaceScene(Scene& s, bool textureMode, std::vector<frw_TrackLayer> layers) {
+    ground_testing::GroundSpec spec = textureMode ? ground_testing::CanvasGround([](game::Furrow_Object& f) {
+        f.frw_CanvasQuality = game::_frw_CanvasQuality::x128;
+    })
+                                                  : ground_testing::VertexGround(11, 1.0f);
+    spec.scale = {10, 1, 10};
+    ground_testing::BuildGround(s, spec);
+    AddVehicle(s);
+    GameObject* e = s.CreateObject("emitter");
+    e->GetTransform()->SetPosition({2.5f, 2, -2.5f});
+    auto* track = e->AddComponent<Furrow_Track>();
+    track->frw_AlwaysCheckSurface = false;
+    track->frw_UseInterval = false;
+    track->TrackLayer = std::move(layers);
+}
+
+frw_TrackLayer StampLayer(float size = 8) {
+    frw_TrackLayer layer;
+    layer.frw_TrackGraphic = Graphic();
+    layer.frw_TrackSize = size;
+    return layer;
+}
+
+float CanvasAlpha(game::Furrow_Object& surface, int x, int y) {
+    return surface.frw_RenderTex()->GetPixel(x, y).a;
+}
+
+float LowestVertex(const game::Furrow_Object& surface) {
+    float lowest = 1e9f;
+    for (const glm::vec3& v : surface.storedVertices())
+        lowest = std::min(lowest, v.y);
+    return lowest;
+}
+
+class FurrowTrackSurfaceTest : public TrackFixture {
+protected:
+    Furrow_Track* Track() { return Comp<Furrow_Track>("emitter"); }
+    game::Furrow_Object* Surface(const char* name = "ground") { return Comp<game::Furrow_Object>(name); }
+};
+
+}  // namespace
+
+TEST_F(FurrowTrackSurfaceTest, TextureModeStampsAtTheHitsTextureCoordinatesWithTheYaw) {
+    frw_TrackLayer layer = StampLayer();
+    layer.frw_TrackBrush = Material::Create(ShaderRegistry::kFurrowBrush);
+    layer.frw_CopyObjectRotation = true;
+    StartEngine({[layer](Scene& s) {
+        SurfaceScene(s, true, {layer});
+        s.FindObject("emitter")->GetTransform()->SetRotation(EulerToQuat({0, 30, 0}));
+    }});
+    game::Furrow_Object* surface = Surface();
+    ASSERT_TRUE(surface->frw_RenderTex());
+    EXPECT_EQ(CanvasAlpha(*surface, 96, 96), 0.0f);
+    Track()->PUBLIC_CheckSurface();
+    EXPECT_NEAR(Track()->frw_Hit.textureCoord.x, 0.75f, 1e-4f);
+    EXPECT_NEAR(Track()->frw_Hit.textureCoord.y, 0.25f, 1e-4f);
+    EXPECT_GT(CanvasAlpha(*surface, 96, 96), 0.5f);
+    EXPECT_EQ(CanvasAlpha(*surface, 32, 32), 0.0f);
+    EXPECT_EQ(CanvasAlpha(*surface, 96, 80), 0.0f);  // an 8-pixel stamp
+    EXPECT_NEAR(Track()->TrackLayer[0].frw_TrackBrush->GetFloat("_Rotation"), 30.0f, 1e-3f);
+    EXPECT_EQ(mLog.CountLevel(LogLevel::Error), 0);
+}
+
+TEST_F(FurrowTrackSurfaceTest, VertexModeDentsAtTheHitWithTheSurfacesOwnDirection) {
+    StartEngine({[](Scene& s) { SurfaceScene(s, false, {StampLayer()}); }});
+    game::Furrow_Object* surface = Surface();
+    surface->frw_Direction = {0, -0.25f, 0};
+    EXPECT_FLOAT_EQ(LowestVertex(*surface), 0.0f);
+    Track()->PUBLIC_CheckSurface();
+    EXPECT_FLOAT_EQ(LowestVertex(*surface), -0.25f);
+    // Only vertices near the hit (2.5, -2.5) moved.
+    const std::vector<glm::vec3> stored = surface->storedVertices();
+    const std::vector<glm::vec3> start = surface->startingVertices();
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const glm::vec3 world = Obj("ground")->GetTransform()->TransformPoint(start[i]);
+        if (glm::distance(glm::vec2(world.x, world.z), glm::vec2(2.5f, -2.5f)) > 3.0f) {
+            EXPECT_EQ(stored[i], start[i]) << i;
+        }
+    }
+    EXPECT_EQ(mLog.CountLevel(LogLevel::Error), 0);
+}
+
+TEST_F(FurrowTrackSurfaceTest, NoGraphicNoDentEvenInVertexMode) {
+    frw_TrackLayer layer = StampLayer();
+    layer.frw_TrackGraphic = nullptr;
+    StartEngine({[layer](Scene& s) { SurfaceScene(s, false, {layer}); }});
+    Track()->PUBLIC_CheckSurface();
+    EXPECT_FLOAT_EQ(LowestVertex(*Surface()), 0.0f);
+    EXPECT_TRUE(mLog.Contains(LogLevel::Error, "Track Graphic is missing in Track Layer array element!"));
+}
+
+TEST_F(FurrowTrackSurfaceTest, TheParentsSurfaceTakesTheStampBeforeTheRoots) {
+    StartEngine({[](Scene& s) {
+        // Root and parent carry canvases but no colliders of their own; the child is what rays hit.
+        auto canvasOnly = [](game::Furrow_Object& f) {
+            f.frw_CanvasQuality = game::_frw_CanvasQuality::x128;
+            f.frw_Collider_GenerateMeshCollider = false;
+        };
+        GameObject* root = ground_testing::BuildGround(s, ground_testing::CanvasGround(canvasOnly));
+        root->SetName("root");
+        GameObject* parent = ground_testing::BuildGround(s, ground_testing::CanvasGround(canvasOnly));
+        parent->SetName("parent");
+        parent->GetTransform()->SetParent(root->GetTransform());
+        GameObject* child = s.CreateObject("child", parent);
+        child->GetTransform()->SetLocalScale({10, 1, 10});
+        child->AddComponent<MeshCollider>()->SetMeshData(
+            {{-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}}, {0, 1, 2, 0, 2, 3},
+            {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+        AddVehicle(s);
+        GameObject* e = s.CreateObject("emitter");
+        e->GetTransform()->SetPosition({2.5f, 2, -2.5f});
+        auto* track = e->AddComponent<Furrow_Track>();
+        track->frw_AlwaysCheckSurface = false;
+        track->frw_UseInterval = false;
+        track->TrackLayer = {StampLayer()};
+    }});
+    Track()->PUBLIC_CheckSurface();
+    ASSERT_EQ(Track()->frw_Hit.GetGameObject(), Obj("child"));
+    EXPECT_GT(CanvasAlpha(*Surface("parent"), 96, 96), 0.5f);
+    EXPECT_EQ(CanvasAlpha(*Surface("root"), 96, 96), 0.0f);
 }
