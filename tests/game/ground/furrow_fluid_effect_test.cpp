@@ -33,7 +33,7 @@ Furrow_FluidEffect* AddFluid(Scene& s, const char* name, bool asTemplate = false
     track->frw_AlwaysCheckSurface = false;
     track->frw_UseInterval = false;
     frw_TrackLayer layer;
-    layer.frw_TrackGraphic = Graphic();
+    layer.frw_TrackGraphic = TestGraphic();
     layer.frw_TrackBrush = Brush(1.0f);
     track->TrackLayer.push_back(layer);
     return o->AddComponent<Furrow_FluidEffect>();

@@ -79,7 +79,7 @@ TEST_F(FurrowTrackTest, AnEmptyLayerListChangesNothing) {
 TEST_F(FurrowTrackTest, AZeroScaleMultiplierBecomesOne) {
     frw_TrackLayer layer;
     layer.frw_InternalScaleMultiplier = 0.0f;
-    layer.frw_TrackGraphic = Graphic();
+    layer.frw_TrackGraphic = TestGraphic();
     StartEngine({[layer](Scene& s) { GroundScene(s, {layer}); }});
     Track()->PUBLIC_CheckSurface();
     EXPECT_FLOAT_EQ(Layer().frw_InternalScaleMultiplier, 1.0f);
@@ -135,7 +135,7 @@ TEST_F(FurrowTrackTest, EveryCheckModeSendsDetectedEachTimeAndNeverExits) {
 
 TEST_F(FurrowTrackTest, AMissFreesTheDragWhateverTheEventSettings) {
     frw_TrackLayer layer;
-    layer.frw_TrackGraphic = Graphic();
+    layer.frw_TrackGraphic = TestGraphic();
     layer.frw_RayDirection = frw_RayDirectionE::Up;
     StartEngine({[layer](Scene& s) { GroundScene(s, {layer}); }});
     SetDrag(3, 3);
@@ -187,7 +187,7 @@ TEST_F(FurrowTrackTest, TheSpeedWindowIsOpenAtBothEnds) {
         bool accepted;
     };
     frw_TrackLayer layer;
-    layer.frw_TrackGraphic = Graphic();
+    layer.frw_TrackGraphic = TestGraphic();
     layer.frw_UseSpeedLimits = true;
     layer.frw_SpeedLimitMin = 2;
     layer.frw_SpeedLimitMax = 10;
@@ -211,7 +211,7 @@ TEST_F(FurrowTrackTest, TheSpeedWindowIsOpenAtBothEnds) {
 
 TEST_F(FurrowTrackTest, TheScaleDerivedSizeIsStoredEvenWhenTheSpeedRejects) {
     frw_TrackLayer layer;
-    layer.frw_TrackGraphic = Graphic();
+    layer.frw_TrackGraphic = TestGraphic();
     layer.frw_FixObjectScaleWithTrackSize = true;
     layer.frw_InternalScaleMultiplier = 3;
     layer.frw_UseSpeedLimits = true;
@@ -252,7 +252,7 @@ TEST_F(FurrowTrackTest, AMissingGraphicIsLoggedAndSkipsStampEventsAndDrag) {
 
 TEST_F(FurrowTrackTest, ObjectRaysStartAtTheOffsetAlongTheObjectsOwnAxes) {
     frw_TrackLayer layer;
-    layer.frw_TrackGraphic = Graphic();
+    layer.frw_TrackGraphic = TestGraphic();
     layer.frw_RayOriginOffset = {1, 0.5f, 2};
     StartEngine({[layer](Scene& s) {
         GroundScene(s, {layer});
@@ -571,7 +571,7 @@ void SurfaceScene(Scene& s, bool textureMode, std::vector<frw_TrackLayer> layers
 
 frw_TrackLayer StampLayer(float size = 8) {
     frw_TrackLayer layer;
-    layer.frw_TrackGraphic = Graphic();
+    layer.frw_TrackGraphic = TestGraphic();
     layer.frw_TrackSize = size;
     return layer;
 }

@@ -23,7 +23,7 @@
 namespace track_test {
 
 /// A small opaque dark graphic.
-inline std::shared_ptr<engine::Texture2D> Graphic(int side = 4) {
+inline std::shared_ptr<engine::Texture2D> TestGraphic(int side = 4) {
     auto t = engine::Texture2D::Create(side, side);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x)
@@ -60,7 +60,7 @@ inline void Count(game::frw_TrackLayer& layer, const std::shared_ptr<EventCounts
 inline game::frw_TrackLayer EventLayer(const std::shared_ptr<EventCounts>& counts) {
     game::frw_TrackLayer layer;
     layer.frw_TrackName = "test";
-    layer.frw_TrackGraphic = Graphic();
+    layer.frw_TrackGraphic = TestGraphic();
     layer.frw_EnableEvents = true;
     Count(layer, counts);
     return layer;
