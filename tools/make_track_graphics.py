@@ -64,41 +64,48 @@ class Lcg:
         return self.state / 4294967296.0
 
 
-def tyre_track():
-    """A band of tread down the middle: chevron blocks, soft side edges, clear outside."""
+def picture(texel):
+    """Rows from the top of texel(dx, dy) = (r, g, b, a) floats, where dx and dy run from -0.5 to
+    0.5 across and down the graphic through the texel centres."""
     rows = []
-    half_band = 0.22  # of the width, each side of the centre line
     for y in range(SIZE):
         row = []
         for x in range(SIZE):
-            u = (x + 0.5) / SIZE - 0.5  # -0.5 .. 0.5 across
-            v = (y + 0.5) / SIZE  # 0 .. 1 along
-            edge = 1.0 - smoothstep(half_band - 0.04, half_band, abs(u))
-            # Chevrons: blocks slanting back from the centre line, four per graphic so that
-            # overlapping stamps keep a regular pitch.
-            phase = (v * 4.0 + abs(u) * 3.0) % 1.0
-            block = 1.0 if phase < 0.55 else 0.45
-            alpha = edge * block
-            shade = 0.22 if block == 1.0 else 0.32
-            row.append((to_byte(shade), to_byte(shade * 0.9), to_byte(shade * 0.8), to_byte(alpha)))
+            r, g, b, a = texel((x + 0.5) / SIZE - 0.5, (y + 0.5) / SIZE - 0.5)
+            row.append((to_byte(r), to_byte(g), to_byte(b), to_byte(a)))
         rows.append(row)
     return rows
+
+
+def earth(shade, alpha, green=0.9, blue=0.8):
+    """A brownish grey of that brightness."""
+    return (shade, shade * green, shade * blue, alpha)
+
+
+def tyre_track():
+    """A band of tread down the middle: chevron blocks, soft side edges, clear outside."""
+    half_band = 0.22  # of the width, each side of the centre line
+
+    def texel(dx, dy):
+        v = dy + 0.5  # 0 .. 1 along
+        edge = 1.0 - smoothstep(half_band - 0.04, half_band, abs(dx))
+        # Chevrons: blocks slanting back from the centre line, four per graphic so that
+        # overlapping stamps keep a regular pitch.
+        phase = (v * 4.0 + abs(dx) * 3.0) % 1.0
+        block = 1.0 if phase < 0.55 else 0.45
+        return earth(0.22 if block == 1.0 else 0.32, edge * block)
+
+    return picture(texel)
 
 
 def fluid_blob():
     """A round, soft-edged drop: full in the middle, fading out to a clear rim."""
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            dx = (x + 0.5) / SIZE - 0.5
-            dy = (y + 0.5) / SIZE - 0.5
-            r = math.sqrt(dx * dx + dy * dy) * 2.0  # 0 centre, 1 at the edge midpoints
-            alpha = 1.0 - smoothstep(0.45, 0.95, r)
-            shade = 0.35 + 0.1 * r
-            row.append((to_byte(shade), to_byte(shade * 0.85), to_byte(shade * 0.7), to_byte(alpha)))
-        rows.append(row)
-    return rows
+
+    def texel(dx, dy):
+        r = math.sqrt(dx * dx + dy * dy) * 2.0  # 0 centre, 1 at the edge midpoints
+        return earth(0.35 + 0.1 * r, 1.0 - smoothstep(0.45, 0.95, r), 0.85, 0.7)
+
+    return picture(texel)
 
 
 def mud_brush():
@@ -106,27 +113,22 @@ def mud_brush():
     rnd = Lcg(20240611)
     waves = [(rnd.next() * 0.12, 3 + int(rnd.next() * 5), rnd.next() * math.tau) for _ in range(4)]
     drops = [(rnd.next() - 0.5, rnd.next() - 0.5, 0.03 + rnd.next() * 0.04) for _ in range(7)]
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            dx = (x + 0.5) / SIZE - 0.5
-            dy = (y + 0.5) / SIZE - 0.5
-            r = math.sqrt(dx * dx + dy * dy)
-            a = math.atan2(dy, dx)
-            rim = 0.28 + sum(amp * math.sin(k * a + ph) for amp, k, ph in waves) * 0.5
-            alpha = 1.0 - smoothstep(rim - 0.05, rim, r)
-            for cx, cy, cr in drops:
-                # Droplets sit outside the main blob, never past the graphic's edge.
-                cx, cy = cx * 0.8, cy * 0.8
-                d = math.sqrt((dx - cx) ** 2 + (dy - cy) ** 2)
-                alpha = max(alpha, 1.0 - smoothstep(cr - 0.015, cr, d))
-            if max(abs(dx), abs(dy)) > 0.47:
-                alpha = 0.0
-            shade = 0.28 + 0.08 * clamp01(r / 0.3)
-            row.append((to_byte(shade), to_byte(shade * 0.8), to_byte(shade * 0.6), to_byte(alpha)))
-        rows.append(row)
-    return rows
+
+    def texel(dx, dy):
+        r = math.sqrt(dx * dx + dy * dy)
+        a = math.atan2(dy, dx)
+        rim = 0.28 + sum(amp * math.sin(k * a + ph) for amp, k, ph in waves) * 0.5
+        alpha = 1.0 - smoothstep(rim - 0.05, rim, r)
+        for cx, cy, cr in drops:
+            # Droplets sit outside the main blob, never past the graphic's edge.
+            cx, cy = cx * 0.8, cy * 0.8
+            d = math.sqrt((dx - cx) ** 2 + (dy - cy) ** 2)
+            alpha = max(alpha, 1.0 - smoothstep(cr - 0.015, cr, d))
+        if max(abs(dx), abs(dy)) > 0.47:
+            alpha = 0.0
+        return earth(0.28 + 0.08 * clamp01(r / 0.3), alpha, 0.8, 0.6)
+
+    return picture(texel)
 
 
 GRAPHICS = {

@@ -37,6 +37,18 @@ void DrawingScene(Scene& s, bool textureMode = true, bool camera = true) {
     drawing->frw_TrackSize = 6;
 }
 
+// A widget panel over the middle of the screen, where the ground is, and optionally the event
+// system that reports it.
+void AddPanel(Scene& s, bool eventSystem) {
+    if (eventSystem)
+        s.CreateObject("events")->AddComponent<EventSystem>();
+    GameObject* panel = s.CreateObject("panel");
+    auto* rect = panel->AddComponent<RectTransform>();
+    rect->anchoredPosition = {440, 160};
+    rect->size = {400, 400};
+    panel->AddComponent<Image>();
+}
+
 // Canvas pixel over a world point of the ground.
 glm::ivec2 PixelOver(const glm::vec3& world) {
     const glm::vec2 uv{world.x / 10 + 0.5f, world.z / 10 + 0.5f};
@@ -112,14 +124,7 @@ TEST_F(SurfaceDrawingTest, NothingIsDrawnThroughAWidget) {
     for (bool eventSystem : {true, false}) {
         Restart([eventSystem](Scene& s) {
             DrawingScene(s);
-            if (eventSystem)
-                s.CreateObject("events")->AddComponent<EventSystem>();
-            // A panel over the middle of the screen, where the ground is.
-            GameObject* panel = s.CreateObject("panel");
-            auto* rect = panel->AddComponent<RectTransform>();
-            rect->anchoredPosition = {440, 160};
-            rect->size = {400, 400};
-            panel->AddComponent<Image>();
+            AddPanel(s, eventSystem);
         });
         PointAt({0.5f, 0, 0.5f});
         mInput->PressKey(KeyCode::Mouse0);
@@ -134,12 +139,7 @@ TEST_F(SurfaceDrawingTest, NothingIsDrawnThroughAWidget) {
 TEST_F(SurfaceDrawingTest, ATouchOverAWidgetDrawsNothing) {
     StartEngine({[](Scene& s) {
         DrawingScene(s);
-        s.CreateObject("events")->AddComponent<EventSystem>();
-        GameObject* panel = s.CreateObject("panel");
-        auto* rect = panel->AddComponent<RectTransform>();
-        rect->anchoredPosition = {440, 160};
-        rect->size = {400, 400};
-        panel->AddComponent<Image>();
+        AddPanel(s, true);
     }});
     Drawing()->frw_MobilePlatform = true;
     mInput->SetPointer({5, 5});  // the mouse pointer is elsewhere

@@ -23,17 +23,25 @@ using namespace track_test;
 
 namespace {
 
+// An emitter object named "emitter" with these layers; it checks only when the test asks unless
+// `everyFrame`.
+Furrow_Track* AddEmitter(Scene& s, const glm::vec3& position, std::vector<frw_TrackLayer> layers,
+                         bool everyFrame = false) {
+    GameObject* e = s.CreateObject("emitter");
+    e->GetTransform()->SetPosition(position);
+    auto* track = e->AddComponent<Furrow_Track>();
+    track->frw_AlwaysCheckSurface = everyFrame;
+    track->frw_UseInterval = false;
+    track->TrackLayer = std::move(layers);
+    return track;
+}
+
 // Ground with its top at y = 0 around the origin, the current vehicle, and an emitter 2 above the
 // ground whose layers the test gives; the emitter checks only when the test asks.
 void GroundScene(Scene& s, std::vector<frw_TrackLayer> layers) {
     StaticBox(s, "ground", {0, -0.5f, 0}, {20, 1, 20});
     AddVehicle(s);
-    GameObject* e = s.CreateObject("emitter");
-    e->GetTransform()->SetPosition({0, 2, 0});
-    auto* track = e->AddComponent<Furrow_Track>();
-    track->frw_AlwaysCheckSurface = false;
-    track->frw_UseInterval = false;
-    track->TrackLayer = std::move(layers);
+    AddEmitter(s, {0, 2, 0}, std::move(layers));
 }
 
 class FurrowTrackTest : public TrackFixture {
@@ -301,9 +309,7 @@ TEST_F(FurrowTrackTest, WithoutAVehicleTheCheckStillRuns) {
     auto counts = std::make_shared<EventCounts>();
     StartEngine({[counts](Scene& s) {
         StaticBox(s, "ground", {0, -0.5f, 0}, {20, 1, 20});
-        GameObject* e = s.CreateObject("emitter");
-        e->GetTransform()->SetPosition({0, 2, 0});
-        e->AddComponent<Furrow_Track>()->TrackLayer = {EventLayer(counts)};
+        AddEmitter(s, {0, 2, 0}, {EventLayer(counts)}, true);
     }});
     Frames(2);
     EXPECT_EQ(counts->detected, 1);
@@ -431,9 +437,7 @@ void CursorScene(Scene& s, std::vector<frw_TrackLayer> layers, bool withCamera =
     AddVehicle(s);
     if (withCamera)
         AddTopCamera(s, {0, 10, 0});
-    GameObject* e = s.CreateObject("emitter");
-    e->GetTransform()->SetPosition({0, 2, 0});  // its own ray would miss both boxes
-    e->AddComponent<Furrow_Track>()->TrackLayer = std::move(layers);
+    AddEmitter(s, {0, 2, 0}, std::move(layers), true);  // its own ray would miss both boxes
 }
 
 frw_TrackLayer CursorLayer(const std::shared_ptr<EventCounts>& counts, bool touch) {
@@ -561,12 +565,7 @@ void SurfaceScene(Scene& s, bool textureMode, std::vector<frw_TrackLayer> layers
     spec.scale = {10, 1, 10};
     ground_testing::BuildGround(s, spec);
     AddVehicle(s);
-    GameObject* e = s.CreateObject("emitter");
-    e->GetTransform()->SetPosition({2.5f, 2, -2.5f});
-    auto* track = e->AddComponent<Furrow_Track>();
-    track->frw_AlwaysCheckSurface = false;
-    track->frw_UseInterval = false;
-    track->TrackLayer = std::move(layers);
+    AddEmitter(s, {2.5f, 2, -2.5f}, std::move(layers));
 }
 
 frw_TrackLayer StampLayer(float size = 8) {
@@ -662,12 +661,7 @@ TEST_F(FurrowTrackSurfaceTest, TheParentsSurfaceTakesTheStampBeforeTheRoots) {
             {{-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}}, {0, 1, 2, 0, 2, 3},
             {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
         AddVehicle(s);
-        GameObject* e = s.CreateObject("emitter");
-        e->GetTransform()->SetPosition({2.5f, 2, -2.5f});
-        auto* track = e->AddComponent<Furrow_Track>();
-        track->frw_AlwaysCheckSurface = false;
-        track->frw_UseInterval = false;
-        track->TrackLayer = {StampLayer()};
+        AddEmitter(s, {2.5f, 2, -2.5f}, {StampLayer()});
     }});
     Track()->PUBLIC_CheckSurface();
     ASSERT_EQ(Track()->frw_Hit.GetGameObject(), Obj("child"));
