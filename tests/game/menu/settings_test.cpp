@@ -123,11 +123,12 @@ TEST_F(MenuSettings, EraseSaveThenRestartBehavesLikeTheFirstRun) {
     Click("Quality5");
     ASSERT_EQ(SavedGame::CurrentVehicle(), 2);
     ASSERT_EQ(Menu()->allRestMaterials.size(), 25u);
-    for (const auto& paint : Menu()->allRestMaterials)
+    const auto paints = Menu()->allRestMaterials;
+    for (const auto& paint : paints)
         paint->SetColor("_Color", engine::Color(0.9f, 0.1f, 0.1f, 1.0f));
 
     Click("EraseSave");
-    for (const auto& paint : Menu()->allRestMaterials)
+    for (const auto& paint : paints)
         EXPECT_EQ(paint->GetColor("_Color").ToVec4(), glm::vec4(0.7f, 0.7f, 0.7f, 1.0f));
     EXPECT_EQ(ActiveIndex(), 0);  // loaded directly, at the end of the click's frame
     EXPECT_EQ(SavedGame::PreLoad(), 1);
