@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/scripted_clicks.h"
 #include "content/build_list.h"
 #include "engine/core/engine_loop.h"
 #include "engine/log/log.h"
@@ -27,6 +28,10 @@ int RunHeadless(const RunOptions& options) {
         engine::Log::Error("the boot scene could not be opened");
         return 1;
     }
+    // Scripted presses happen at the start of a frame, where a real click would be sampled.
+    ScriptedClicks clicks;
+    for (const std::string& click : options.clicks) clicks.Add(click);
+    engine.AddFrameBeginHook([&clicks] { clicks.Step(engine::Time::Now()); });
     // Without a frame count the run goes on until something asks it to end.
     const int frames = options.frames > 0 ? options.frames : 600;
     engine.RunFrames(frames);

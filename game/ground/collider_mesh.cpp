@@ -1,6 +1,5 @@
 #include "game/ground/collider_mesh.h"
 
-#include <cstdint>
 #include <vector>
 
 #include "engine/graphics/mesh.h"
@@ -9,15 +8,13 @@
 namespace game {
 
 void GiveColliderMesh(engine::MeshCollider& collider, const engine::Mesh& mesh) {
-    const std::vector<int>& triangles = mesh.Triangles();
-    collider.SetMeshData(mesh.Vertices(), std::vector<std::uint32_t>(triangles.begin(), triangles.end()),
-                         mesh.Uvs());
+    collider.SetMeshData(mesh.Vertices(), mesh.Triangles(), mesh.Uvs());
 }
 
 std::shared_ptr<engine::Mesh> MeshOfCollider(const engine::MeshCollider& collider,
                                              const std::shared_ptr<engine::Mesh>& sameGeometry) {
     const std::vector<glm::vec3>& positions = collider.Positions();
-    std::vector<int> triangles(collider.Triangles().begin(), collider.Triangles().end());
+    const std::vector<int>& triangles = collider.Triangles();
     if (sameGeometry && sameGeometry->Vertices() == positions && sameGeometry->Triangles() == triangles) {
         auto mesh = std::make_shared<engine::Mesh>(
             engine::Mesh::FromArrays(sameGeometry->Vertices(), sameGeometry->Normals(), sameGeometry->Uvs(),
@@ -25,8 +22,8 @@ std::shared_ptr<engine::Mesh> MeshOfCollider(const engine::MeshCollider& collide
         mesh->RecalculateBounds();
         return mesh;
     }
-    auto mesh = std::make_shared<engine::Mesh>(
-        engine::Mesh::FromArrays(positions, {}, collider.Uv(), std::move(triangles)));
+    auto mesh =
+        std::make_shared<engine::Mesh>(engine::Mesh::FromArrays(positions, {}, collider.Uv(), triangles));
     mesh->RecalculateNormals();
     mesh->RecalculateBounds();
     return mesh;

@@ -180,7 +180,9 @@ public:
     const std::shared_ptr<engine::Mesh>& DisplayMesh() const { return mDisplayMesh; }
     /// The collision mesh built by the last PUBLIC_UpdateMeshCollider, or null.
     const std::shared_ptr<engine::Mesh>& CollisionMesh() const { return mCollisionMesh; }
+    /// The vertex-mode mesh copy has been made (it is made once).
     bool CreatedNewRef() const { return mCreatedNewRef; }
+    /// The after-frame easing, and the vertex repair, still have work to do.
     bool checkForUpdate_InterSpeed() const;
     bool checkForUpdate_Repair() const;
     /// Seconds since the last timed canvas repair draw.

@@ -195,8 +195,7 @@ TEST_F(FurrowSetUp, DisplayCopyIsTakenFromAnExistingCollidersMesh) {
         s.Plane_length = 2.0f;
         s.Plane_width = 2.0f;
         const Mesh m = game::GeneratePlaneMesh(s);
-        g.AddComponent<MeshCollider>()->SetMeshData(
-            m.Vertices(), std::vector<uint32_t>(m.Triangles().begin(), m.Triangles().end()), m.Uvs());
+        g.AddComponent<MeshCollider>()->SetMeshData(m.Vertices(), m.Triangles(), m.Uvs());
     };
     StartGround(spec);
     Furrow_Object* surface = Surface();
