@@ -23,12 +23,7 @@ namespace {
 // (2.5, 0, -2.5) that shoots one particle straight down per Emit, stepped by hand. The hit is at
 // texture coordinates (0.75, 0.25), canvas pixel (96, 96).
 void ParticleScene(Scene& s, bool textureMode = true) {
-    ground_testing::GroundSpec spec = textureMode ? ground_testing::CanvasGround([](game::Furrow_Object& f) {
-        f.frw_CanvasQuality = game::_frw_CanvasQuality::x128;
-    })
-                                                  : ground_testing::VertexGround(3, 1.0f);
-    spec.scale = {10, 1, 10};
-    ground_testing::BuildGround(s, spec);
+    TenByTenGround(s, textureMode, 3);
     GameObject* o = s.CreateObject("spray");
     o->GetTransform()->SetPositionAndRotation({2.5f, 3, -2.5f}, EulerToQuat({90, 0, 0}));
     auto* ps = o->AddComponent<ParticleSystem>();

@@ -24,12 +24,7 @@ namespace {
 // A 10 × 10 ground at the origin (128-pixel canvas in texture mode) under a camera 10 above, and
 // the drawing component with three graphics.
 void DrawingScene(Scene& s, bool textureMode = true, bool camera = true) {
-    ground_testing::GroundSpec spec = textureMode ? ground_testing::CanvasGround([](game::Furrow_Object& f) {
-        f.frw_CanvasQuality = game::_frw_CanvasQuality::x128;
-    })
-                                                  : ground_testing::VertexGround(3, 1.0f);
-    spec.scale = {10, 1, 10};
-    ground_testing::BuildGround(s, spec);
+    TenByTenGround(s, textureMode, 3);
     if (camera)
         AddTopCamera(s, {0, 10, 0});
     auto* drawing = s.CreateObject("drawing")->AddComponent<Furrow_SurfaceDrawing>();

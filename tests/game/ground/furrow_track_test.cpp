@@ -558,12 +558,7 @@ namespace {
 // in texture mode, and an emitter 2 above (2.5, 0, -2.5): texture coordinates (0.75, 0.25),
 // canvas pixel (96, 96).
 void SurfaceScene(Scene& s, bool textureMode, std::vector<frw_TrackLayer> layers) {
-    ground_testing::GroundSpec spec = textureMode ? ground_testing::CanvasGround([](game::Furrow_Object& f) {
-        f.frw_CanvasQuality = game::_frw_CanvasQuality::x128;
-    })
-                                                  : ground_testing::VertexGround(11, 1.0f);
-    spec.scale = {10, 1, 10};
-    ground_testing::BuildGround(s, spec);
+    TenByTenGround(s, textureMode, 11);
     AddVehicle(s);
     AddEmitter(s, {2.5f, 2, -2.5f}, std::move(layers));
 }

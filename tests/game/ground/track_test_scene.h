@@ -17,6 +17,7 @@
 #include "game/ground/furrow_track.h"
 #include "game/ground/furrow_track_layer.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "tests/game/ground/ground_fixture.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/physics_builders.h"
 
@@ -30,6 +31,18 @@ inline std::shared_ptr<engine::Texture2D> TestGraphic(int side = 4) {
             t->SetPixel32(x, y, {40, 40, 40, 255});
     }
     return t;
+}
+
+/// A ground object "ground": a unit plane scaled to 10 × 10 at the origin, in texture mode with a
+/// 128-pixel canvas (world (x, z) at texture coordinates (x / 10 + 0.5, z / 10 + 0.5)), or in
+/// vertex mode with `vertexResolution` vertices per side.
+inline engine::GameObject* TenByTenGround(engine::Scene& s, bool textureMode, int vertexResolution = 3) {
+    ground_testing::GroundSpec spec = textureMode ? ground_testing::CanvasGround([](game::Furrow_Object& f) {
+        f.frw_CanvasQuality = game::_frw_CanvasQuality::x128;
+    })
+                                                  : ground_testing::VertexGround(vertexResolution, 1.0f);
+    spec.scale = {10, 1, 10};
+    return ground_testing::BuildGround(s, spec);
 }
 
 /// The current vehicle: a body without gravity far from everything, so only emitters change it.
