@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace engine {
+
+class Rigidbody;
+
+/// Every layer's bit.
+inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+/// Layer 2 is the "ignore ray casts" layer; the default mask leaves it out.
+inline constexpr int kIgnoreRaycastLayer = 2;
+inline constexpr uint32_t kDefaultRaycastLayers = ~(1u << kIgnoreRaycastLayer);
+
+/// Whether a query hits trigger colliders.
+enum class QueryTriggerInteraction {
+    UseGlobal,  ///< as Physics::QueriesHitTriggers() says (true by default)
+    Ignore,
+    Collide,
+};
+
+/// Settings of a ray cast.
+struct RaycastQuery {
+    /// Longest distance along the (normalised) direction that counts.
+    float maxDistance = std::numeric_limits<float>::infinity();
+    /// Bit n set: colliders on objects of layer n can be hit.
+    uint32_t layerMask = kDefaultRaycastLayers;
+    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
+    /// Colliders of this body are skipped (a vehicle's own wheels casting down, say).
+    const Rigidbody* ignoreBody = nullptr;
+};
+
+}  // namespace engine

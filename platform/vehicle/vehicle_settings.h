@@ -1,0 +1,44 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+namespace platform {
+
+/// Driving settings of a vehicle. Defaults drive a 1300 kg car at up to about 25 m/s on a linear
+/// drag of 0.25 and climb slopes of well over 10 degrees.
+struct VehicleSettings {
+    /// Body mass given to the vehicle's rigid body when the controller wakes.
+    float mass = 1300.0f;
+    /// Centre of mass in the vehicle's local space, set on the body when useCenterOfMass is on.
+    bool useCenterOfMass = true;
+    glm::vec3 centerOfMass{0.0f, -0.3f, 0.0f};
+    /// Driving force shared by the driven wheels, newtons, forward and in reverse.
+    float motorForce = 8000.0f;
+    float reverseForce = 3500.0f;
+    /// No motor force beyond these speeds, m/s.
+    float maxSpeed = 28.0f;
+    float maxReverseSpeed = 8.0f;
+    /// Total brake force, newtons; the handbrake force on its wheels.
+    float brakeForce = 14000.0f;
+    float handbrakeForce = 9000.0f;
+    /// Steering angle of the steered wheels at rest and at maxSpeed, degrees; steering follows the
+    /// input at steerSpeed (full lock per second).
+    float maxSteerAngle = 32.0f;
+    float highSpeedSteerAngle = 10.0f;
+    float steerSpeed = 4.0f;
+    /// Tyre friction coefficient (longitudinal and lateral force limit = grip × wheel load).
+    float grip = 1.1f;
+    /// Share of a wheel's sideways slip cancelled each step (0 to 1).
+    float lateralStiffness = 0.8f;
+    /// Rolling resistance, newtons per m/s of forward speed, for the whole vehicle.
+    float rollingResistance = 40.0f;
+    /// Anti-roll bar rate between the two wheels of an axle, N/m.
+    float antiRoll = 8000.0f;
+    /// The vehicle doesn't drive (it is held braked) until this much scaled time has passed since
+    /// it woke, seconds.
+    float startHoldSeconds = 5.0f;
+    /// Start the engine when the vehicle wakes.
+    bool runEngineAtAwake = true;
+};
+
+}  // namespace platform
