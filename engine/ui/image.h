@@ -2,9 +2,7 @@
 
 #include <memory>
 
-#include <glm/glm.hpp>
-
-#include "engine/scene/component.h"
+#include "engine/ui/graphic.h"
 
 namespace engine {
 
@@ -12,10 +10,8 @@ class Texture2D;
 
 /// A picture widget: colour, an optional sprite, and a fill amount the widget keeps within 0 to 1
 /// (a progress bar is an image drawn filled to that amount).
-class Image : public Behaviour {
+class Image : public Graphic {
 public:
-    glm::vec4 Color() const { return mColor; }
-    void SetColor(const glm::vec4& color) { mColor = color; }
     float FillAmount() const { return mFillAmount; }
     /// Clamped to 0..1; NaN counts as 0.
     void SetFillAmount(float fill);
@@ -23,7 +19,6 @@ public:
     void SetSprite(std::shared_ptr<Texture2D> sprite) { mSprite = std::move(sprite); }
 
 private:
-    glm::vec4 mColor{1.0f};
     float mFillAmount = 1.0f;
     std::shared_ptr<Texture2D> mSprite;
 };

@@ -2,23 +2,21 @@
 
 #include <string>
 
-#include <glm/glm.hpp>
-
-#include "engine/scene/component.h"
+#include "engine/ui/graphic.h"
 
 namespace engine {
 
-/// A text widget.
-class Text : public Behaviour {
+/// A text widget. Texts do not catch the pointer unless told (raycastTarget is false by default),
+/// so a label never hides the button under it.
+class Text : public Graphic {
 public:
+    Text() { raycastTarget = false; }
+
     const std::string& GetText() const { return mText; }
     void SetText(std::string text) { mText = std::move(text); }
-    glm::vec4 Color() const { return mColor; }
-    void SetColor(const glm::vec4& color) { mColor = color; }
 
 private:
     std::string mText;
-    glm::vec4 mColor{1.0f};
 };
 
 }  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <unordered_set>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/input/touch.h"
+
+namespace engine {
+
+/// What an input source reports for one frame.
+struct InputState {
+    /// Codes of the keys (and mouse buttons, see KeyCode) held down.
+    std::unordered_set<int> heldKeys;
+    /// Mouse pointer position in screen pixels, origin bottom-left.
+    glm::vec2 pointerPosition{0.0f};
+    /// The fingers on the screen, in the order they touched down.
+    std::vector<Touch> touches;
+    /// Device acceleration in g along the screen axes (x right, y up, z out of the screen towards
+    /// the back): a device lying flat, face up, reads (0, 0, -1).
+    glm::vec3 acceleration{0.0f, 0.0f, -1.0f};
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/core/ref.h"
+#include "engine/scene/component.h"
+#include "engine/ui/color_block.h"
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+/// The state a selectable widget shows.
+enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
+
+/// Base of the widgets the player presses (button, toggle, slider): the interactable flag, the
+/// colour block and its target graphic, and the pointer states the event system drives.
+class Selectable : public Behaviour {
+public:
+    ColorBlock colors;
+    /// The graphic the tint applies to (usually the image on the same object); may be empty.
+    Ref<Graphic> targetGraphic;
+
+    bool Interactable() const { return mInteractable; }
+    void SetInteractable(bool interactable);
+    /// Interactable, enabled and on an active object: only then does a press do anything.
+    bool IsInteractable() const;
+
+    SelectionState State() const;
+    /// The colour block's tint for the current state, times the multiplier.
+    glm::vec4 Tint() const;
+
+    /// A complete click (pointer pressed and released over the widget): does the widget's action
+    /// when it is interactable. Returns false, doing nothing, when it is not.
+    bool Click();
+
+    // Driven by the event system (or any front end) as the pointer moves and presses.
+    void PointerEnter() { mHovered = true; }
+    void PointerExit() { mHovered = false; }
+    void PointerDown() { mPressed = true; }
+    void PointerUp() { mPressed = false; }
+
+protected:
+    /// The widget's action on a click; called only when interactable.
+    virtual void OnClick() {}
+
+private:
+    bool mInteractable = true;
+    bool mHovered = false;
+    bool mPressed = false;
+};
+
+}  // namespace engine
