@@ -14,6 +14,10 @@ namespace engine {
 /// waits below, and start it with Behaviour::StartCoroutine. It runs at once up to its first wait;
 /// the engine resumes it once a frame at most, after the updates, and it stops when its behaviour is
 /// destroyed, its object deactivated or its scene unloaded.
+///
+/// Write a predicate with captures as a named local, then wait on it (`auto done = [op] {...};
+/// co_await WaitUntil(done);`): GCC 12 destroys a lambda temporary written inside a co_await
+/// expression twice.
 class Routine {
 public:
     struct promise_type {

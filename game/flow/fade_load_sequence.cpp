@@ -39,7 +39,10 @@ engine::Routine FadeLoadSequence::BackgroundLoad() {
     co_await engine::WaitForSeconds(mVariant.secondWait);
     engine::SceneManager* scenes = engine::SceneManager::Current();
     int target = mTargetIndex ? mTargetIndex() : -1;
-    std::shared_ptr<engine::AsyncOperation> operation = scenes ? scenes->LoadSceneAsync(target) : nullptr;
+    std::shared_ptr<engine::AsyncOperation> operation;
+    if (scenes) {
+        operation = scenes->LoadSceneAsync(target);
+    }
     if (!operation) {
         // The manager has logged the missing index; a screen left faded would strand the player.
         Fail();
@@ -50,8 +53,10 @@ engine::Routine FadeLoadSequence::BackgroundLoad() {
     }
     mOperation = operation;
     if (mVariant.holdActivation) {
-        co_await engine::WaitUntil(
-            [operation] { return operation->IsDone() && operation->Progress() >= 0.9f; });
+        // Named, not a temporary inside the co_await: the compiler we build with destroys such
+        // temporaries twice.
+        auto loaded = [operation] { return operation->IsDone() && operation->Progress() >= 0.9f; };
+        co_await engine::WaitUntil(loaded);
     } else {
         co_await engine::WaitForOperation(operation);
     }

@@ -29,8 +29,10 @@ engine::Routine ScenesManager::LoadRoutine() {
     (void)SavedGame::MainMenu();
     SavedGame::DeleteMainMenu();
     engine::SceneManager* scenes = engine::SceneManager::Current();
-    std::shared_ptr<engine::AsyncOperation> operation =
-        scenes ? scenes->LoadSceneAsync(kMainMenuBuildIndex) : nullptr;
+    std::shared_ptr<engine::AsyncOperation> operation;
+    if (scenes) {
+        operation = scenes->LoadSceneAsync(kMainMenuBuildIndex);
+    }
     if (!operation) {
         co_return;
     }

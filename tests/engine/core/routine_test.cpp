@@ -19,7 +19,8 @@ public:
         marks.push_back({"seconds", Time::FrameCount()});
         co_await NextFrame();
         marks.push_back({"frame", Time::FrameCount()});
-        co_await WaitUntil([this] { return flag; });
+        auto flagSet = [this] { return flag; };
+        co_await WaitUntil(flagSet);
         marks.push_back({"until", Time::FrameCount()});
         co_await WaitForOperation(operation);
         marks.push_back({"operation", Time::FrameCount()});
