@@ -34,10 +34,10 @@ public:
     /// Offset of the shape from the object's origin, in the object's local space.
     glm::vec3 Center() const { return mCenter; }
     void SetCenter(const glm::vec3& center);
-    /// Friction coefficient of the surface (the pair uses the product of both); default 0.6.
+    /// Friction coefficient of the surface (a touching pair uses the average of both); default 0.6.
     float Friction() const { return mFriction; }
     void SetFriction(float friction);
-    /// Restitution 0 to 1; default 0.
+    /// Restitution 0 to 1 (a pair uses the average); default 0.
     float Bounciness() const { return mBounciness; }
     void SetBounciness(float bounciness);
 

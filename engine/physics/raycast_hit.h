@@ -31,7 +31,7 @@ struct RaycastHit {
     Ref<Rigidbody> rigidbody;
 
     /// True when this holds a hit whose collider still exists.
-    explicit operator bool() const { return static_cast<bool>(collider); }
+    explicit operator bool() const;
     /// The hit collider's object and transform; null when absent.
     GameObject* GetGameObject() const;
     Transform* GetTransform() const;

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/object.h"
+
+// Engine side: what a physics world keeps for each registered component.
+namespace engine {
+
+class Collider;
+class PhysicsWorld;
+class Rigidbody;
+
+namespace detail {
+
+struct BodyEntry;
+struct ColliderEntry;
+
+/// A collider's shape as built for one scale, with the data a triangle mesh shape points into.
+struct BuiltShape {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btStridingMeshInterface> meshInterface;
+    /// Triangle meshes: scaled vertex positions, indices and (matching) texture coordinates, for
+    /// hit details.
+    std::vector<glm::vec3> positions;
+    std::vector<int> indices;
+    std::vector<glm::vec2> uv;
+    bool concave = false;
+    /// Volume and centroid in the collider's space (before the centre offset), for the body's
+    /// centre of mass.
+    float volume = 0.0f;
+    glm::vec3 centroid{0.0f};
+
+    ~BuiltShape();
+};
+
+/// The convex hull of these points (simplified when they are many), positions left empty.
+std::unique_ptr<BuiltShape> BuildHull(const std::vector<glm::vec3>& points);
+
+/// Who a Bullet collision object stands for (its user pointer).
+struct Owner {
+    BodyEntry* body = nullptr;          ///< compound of a rigid body
+    ColliderEntry* collider = nullptr;  ///< a collider with its own object (static or trigger)
+};
+
+struct ColliderEntry {
+    Collider* collider = nullptr;
+    ObjectId id;
+    PhysicsWorld* world = nullptr;
+    bool shapeDirty = true;
+    std::unique_ptr<BuiltShape> shape;
+    glm::vec3 builtScale{1.0f};
+    /// The body whose compound holds this collider, and the child's index there.
+    BodyEntry* compoundOf = nullptr;
+    int childIndex = -1;
+    /// Static colliders and triggers have their own object; the body (if any) they move with.
+    std::unique_ptr<btCollisionObject> object;
+    BodyEntry* attachedTo = nullptr;
+    bool isTrigger = false;
+    bool warnedConcave = false;
+    Owner owner;
+    glm::vec3 lastPosition{0.0f};
+    glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+struct BodyEntry {
+    Rigidbody* body = nullptr;
+    ObjectId id;
+    PhysicsWorld* world = nullptr;
+    bool dirty = true;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rigid;
+    std::vector<ColliderEntry*> children;  ///< index = compound child index
+    bool kinematic = false;
+    /// Centre of mass in the object's (unscaled) local frame.
+    glm::vec3 centerOfMass{0.0f};
+    Owner owner;
+    glm::vec3 lastPosition{0.0f};
+    glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 preStepVelocity{0.0f};
+    bool inWorld = false;
+};
+
+}  // namespace detail
+}  // namespace engine
