@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "engine/core/frame_pump.h"
 #include "engine/log/log.h"
 #include "engine/time/time.h"
 
@@ -21,7 +22,15 @@ InputData& Data() {
     return data;
 }
 
+// Samples at the start of every frame once anything has used input in this engine run, so a
+// change of the source between frames is seen from the next frame, not from the next question.
+FramePump& Pump() {
+    static FramePump pump([] { Input::Sample(); });
+    return pump;
+}
+
 const InputState& Current() {
+    Pump().Ensure();
     Input::Sample();
     return Data().state;
 }
@@ -31,6 +40,7 @@ const InputState& Current() {
 void Input::SetSource(std::shared_ptr<InputSource> source) {
     Reset();
     Data().source = std::move(source);
+    Pump().Ensure();
 }
 
 const std::shared_ptr<InputSource>& Input::Source() {

@@ -17,7 +17,9 @@ namespace engine {
 /// start of the frame), so every reader in one frame sees the same state. Main thread only.
 class Input {
 public:
-    /// Replaces the source (null means no input: nothing held, no touches). Clears the state.
+    /// Replaces the source (null means no input: nothing held, no touches). Clears the state. From
+    /// then on the state is sampled at the start of every frame of the running engine (call it
+    /// after the engine is made; before that, sampling starts with the first question).
     static void SetSource(std::shared_ptr<InputSource> source);
     static const std::shared_ptr<InputSource>& Source();
 

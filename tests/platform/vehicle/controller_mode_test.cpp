@@ -1,0 +1,20 @@
+#include <gtest/gtest.h>
+
+#include "engine/log/log.h"
+#include "platform/vehicle/controller_mode.h"
+
+TEST(ControllerMode, KeepsTheLastValidModeAndRefusesOthers) {
+    engine::LogCapture log;
+    platform::ResetControllerMode();
+    EXPECT_EQ(platform::ControllerMode(), 0);
+    for (int mode : {1, 2, 3, 0}) {
+        platform::SetControllerMode(mode);
+        EXPECT_EQ(platform::ControllerMode(), mode);
+    }
+    platform::SetControllerMode(2);
+    platform::SetControllerMode(4);
+    platform::SetControllerMode(-1);
+    EXPECT_EQ(platform::ControllerMode(), 2);
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 2);
+    platform::ResetControllerMode();
+}
