@@ -1,7 +1,10 @@
 #include "app/headless_runner.h"
 
+#include <climits>
 #include <cstdlib>
+#include <optional>
 
+#include "app/autopilot.h"
 #include "content/build_list.h"
 #include "engine/core/engine_loop.h"
 #include "engine/log/log.h"
@@ -27,11 +30,34 @@ int RunHeadless(const RunOptions& options) {
         engine::Log::Error("the boot scene could not be opened");
         return 1;
     }
-    // Without a frame count the run goes on until something asks it to end.
-    const int frames = options.frames > 0 ? options.frames : 600;
+    std::optional<Autopilot> pilot;
+    if (options.autopilot) {
+        AutopilotSettings pilotSettings;
+        pilotSettings.levels = options.levels;
+        pilot.emplace(pilotSettings);
+        engine.AddFrameBeginHook([&engine, &pilot] {
+            pilot->Step();
+            if (pilot->Done() || pilot->Failed()) {
+                engine.RequestQuit();
+            }
+        });
+    }
+    // Without a frame count a plain run shows the hand-over to the menu; the autopilot plays until
+    // it is done.
+    const int frames = options.frames > 0 ? options.frames : (pilot ? INT_MAX : 600);
     engine.RunFrames(frames);
     engine.Shutdown();
     engine::Log::Info("run ended after " + std::to_string(engine::Time::FrameCount()) + " frames");
+    if (pilot) {
+        if (pilot->Failed()) {
+            return 1;
+        }
+        if (options.levels > 0 && pilot->FinishedLevels() < options.levels) {
+            engine::Log::Error("autopilot: finished " + std::to_string(pilot->FinishedLevels()) + " of " +
+                               std::to_string(options.levels) + " levels");
+            return 1;
+        }
+    }
     return 0;
 }
 

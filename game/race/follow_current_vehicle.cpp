@@ -2,8 +2,8 @@
 
 #include "engine/scene/game_object.h"
 #include "game/race/smooth_follow.h"
-#include "platform/vehicle/vehicle_package.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_package.h"
 
 namespace game {
 

@@ -19,8 +19,8 @@ std::string RaceTimeText(float seconds) {
     const int32_t secondsPart = (hundredths % 6000) / 100;
     const int32_t rest = hundredths % 100;
     char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d.%02d", static_cast<int>(minutes), static_cast<int>(secondsPart),
-                  static_cast<int>(rest));
+    std::snprintf(text, sizeof text, "%02d:%02d.%02d", static_cast<int>(minutes),
+                  static_cast<int>(secondsPart), static_cast<int>(rest));
     return text;
 }
 

@@ -20,8 +20,7 @@ void Waypoint::Update() {
     if (!player) {
         return;
     }
-    const float distance =
-        glm::distance(GetTransform()->Position(), player->GetTransform()->Position());
+    const float distance = glm::distance(GetTransform()->Position(), player->GetTransform()->Position());
     if (distance < static_cast<float>(radius)) {
         route->ChangeTarget();
     }
