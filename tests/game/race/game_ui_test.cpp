@@ -12,48 +12,13 @@
 #include "engine/ui/toggle.h"
 #include "game/state/saved_keys.h"
 #include "tests/game/race/race_fixture.h"
+#include "tests/game/race/race_screen_builder.h"
 
 using namespace engine;
 
 namespace {
 
 int gBuilds[4];
-
-/// A race screen as a level scene has it: race screen with the countdown text (and its audio
-/// source), pause panel with the two switches, fade, loading panel, music, pause button.
-void BuildRaceScreen(Scene& s) {
-    auto* ui = s.CreateObject("GameUI")->AddComponent<game::GameUI>();
-    GameObject* raceScreen = s.CreateObject("RaceScreen");
-    auto* countdown = s.CreateObject("StartTimeUI", raceScreen)->AddComponent<Text>();
-    countdown->SetText("Ready");
-    countdown->GetGameObject()->AddComponent<AudioSource>()->playOnAwake = false;
-    ui->PauseButton = s.CreateObject("Pause", raceScreen)->AddComponent<Button>();
-    GameObject* pausePanel = s.CreateObject("PausePanel");
-    auto* audio = s.CreateObject("AudioToggle", pausePanel)->AddComponent<Toggle>();
-    auto* music = s.CreateObject("MusicToggle", pausePanel)->AddComponent<Toggle>();
-    audio->SetIsOnWithoutNotify(true);
-    music->SetIsOnWithoutNotify(true);
-    pausePanel->SetActive(false);
-    GameObject* loading = s.CreateObject("Loading");
-    auto* bar = loading->AddComponent<Image>();
-    bar->SetFillAmount(0.0f);
-    loading->SetActive(false);
-    auto* musicSource = s.CreateObject("Music")->AddComponent<AudioSource>();
-    musicSource->SetClip(std::make_shared<AudioClip>("music", 60.0f));
-
-    ui->panels.gameStart.root = raceScreen;
-    ui->panels.gameStart.startTimeUI = countdown;
-    ui->panels.gameStart.loading = loading;
-    ui->panels.gameStart.loadingBar = bar;
-    ui->panels.gameStart.FadeBackGround = s.CreateObject("Fade")->AddComponent<Animator>();
-    ui->panels.gamePuased.root = pausePanel;
-    ui->panels.gamePuased.audioToggle = audio;
-    ui->panels.gamePuased.musicToggle = music;
-    ui->sounds.music = musicSource;
-    ui->sounds.countDown = std::make_shared<AudioClip>("countDown", 0.5f);
-    ui->sounds.countStart = std::make_shared<AudioClip>("countStart", 0.8f);
-    ui->startTimeFontSize = 60;
-}
 
 class RaceFlow : public race_test::RaceFixture {
 protected:
@@ -62,10 +27,10 @@ protected:
         for (int& b : gBuilds)
             b = 0;
         StartEngine({
-            [](Scene& s) { ++gBuilds[0], BuildRaceScreen(s); },
+            [](Scene& s) { ++gBuilds[0], race_test::BuildRaceScreen(s); },
             [](Scene& s) { ++gBuilds[1], s.CreateObject("Menu"); },
-            [](Scene& s) { ++gBuilds[2], BuildRaceScreen(s); },
-            [](Scene& s) { ++gBuilds[3], BuildRaceScreen(s); },
+            [](Scene& s) { ++gBuilds[2], race_test::BuildRaceScreen(s); },
+            [](Scene& s) { ++gBuilds[3], race_test::BuildRaceScreen(s); },
         });
         Frames(1);
         ui = Active()->FindComponent<game::GameUI>();
@@ -84,7 +49,7 @@ protected:
 
 TEST_F(RaceFlow, TheCountdownTicksAtOneTwoThreeFourSecondsAndHidesAtFive) {
     mEngine.reset();
-    StartEngine({BuildRaceScreen});
+    StartEngine({race_test::BuildRaceScreen});
     ui = Active()->FindComponent<game::GameUI>();
     struct Tick {
         double at;
@@ -142,7 +107,7 @@ TEST_F(RaceFlow, PausingFreezesTheCountdownAndTheTicksGoOnAtOneSecondIntervalsAf
 
 TEST_F(RaceFlow, AFrameLongerThanTheTimeLeftTicksInThatFrameWithoutSkipping) {
     mEngine.reset();
-    StartEngine({BuildRaceScreen});
+    StartEngine({race_test::BuildRaceScreen});
     ui = Active()->FindComponent<game::GameUI>();
     Seconds(0.75, 0.25f);
     ASSERT_FLOAT_EQ(ui->startTimer, 0.25f);
