@@ -53,9 +53,8 @@ Rigidbody* Collider::AttachedRigidbody() const {
 }
 
 void Collider::OnEnable() {
-    GameObject* owner = GetGameObject();
-    if (owner && owner->GetScene() && !owner->IsTemplate())
-        owner->GetScene()->System<PhysicsWorld>().Register(*this);
+    if (PhysicsWorld* world = PhysicsWorld::For(*this))
+        world->Register(*this);
 }
 
 void Collider::OnDisable() {

@@ -59,7 +59,7 @@ void MeshCollider::SetConvex(bool convex) {
     }
 }
 
-void MeshCollider::SetMeshData(std::vector<glm::vec3> positions, std::vector<uint32_t> triangles,
+void MeshCollider::SetMeshData(std::vector<glm::vec3> positions, std::vector<int> triangles,
                                std::vector<glm::vec2> uv) {
     mPositions = std::move(positions);
     mTriangles = std::move(triangles);
@@ -103,13 +103,13 @@ std::unique_ptr<detail::BuiltShape> MeshCollider::BuildShape(const glm::vec3& lo
         return nullptr;
     }
     built->indices.reserve(mTriangles.size());
-    for (uint32_t index : mTriangles) {
-        if (index >= mPositions.size()) {
+    for (int index : mTriangles) {
+        if (index < 0 || size_t(index) >= mPositions.size()) {
             Log::Error("mesh collider " + OwnerName(*this) + ": triangle index " + std::to_string(index) +
-                       " is beyond its " + std::to_string(mPositions.size()) + " vertices");
+                       " is outside its " + std::to_string(mPositions.size()) + " vertices");
             return nullptr;
         }
-        built->indices.push_back(static_cast<int>(index));
+        built->indices.push_back(index);
     }
     if (!mUv.empty() && mUv.size() != mPositions.size()) {
         Log::Warning("mesh collider " + OwnerName(*this) + ": " + std::to_string(mUv.size()) +

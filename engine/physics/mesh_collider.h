@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "engine/physics/collider.h"
@@ -21,13 +20,13 @@ public:
     /// texture coordinate set (empty, or one per vertex). A bad index list or a texture coordinate
     /// count that doesn't match is logged: the mesh is still taken, the collider makes no shape (bad
     /// indices) or reports (0, 0) texture coordinates (bad count).
-    void SetMeshData(std::vector<glm::vec3> positions, std::vector<uint32_t> triangles,
+    void SetMeshData(std::vector<glm::vec3> positions, std::vector<int> triangles,
                      std::vector<glm::vec2> uv = {});
     /// Removes the mesh: the collider makes no shape until it gets one.
     void ClearMesh();
 
     const std::vector<glm::vec3>& Positions() const { return mPositions; }
-    const std::vector<uint32_t>& Triangles() const { return mTriangles; }
+    const std::vector<int>& Triangles() const { return mTriangles; }
     const std::vector<glm::vec2>& Uv() const { return mUv; }
     bool HasMesh() const { return !mPositions.empty(); }
 
@@ -36,7 +35,7 @@ public:
 private:
     bool mConvex = false;
     std::vector<glm::vec3> mPositions;
-    std::vector<uint32_t> mTriangles;
+    std::vector<int> mTriangles;
     std::vector<glm::vec2> mUv;
 };
 

@@ -8,6 +8,7 @@
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "engine/log/log.h"
 #include "engine/physics/bullet_math.h"
@@ -15,8 +16,10 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_entries.h"
+#include "engine/physics/ray_primitives.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 
 namespace engine {
 
@@ -159,11 +162,13 @@ struct RayCandidate {
 struct RayCollector : btCollisionWorld::RayResultCallback {
     const std::function<bool(const ColliderEntry&)>* passes = nullptr;
     bool all = false;
-    std::vector<RayCandidate> hits;  // all: nearest per collider; else at most one
+    btVector3 from, to;
+    mutable std::vector<RayCandidate> hits;  // all: nearest per collider; else at most one
     mutable std::vector<BodyEntry*> compounds;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        Owner* owner = OwnerOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        Owner* owner = OwnerOf(object);
         if (!owner)
             return false;
         if (owner->body) {
@@ -171,7 +176,31 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
                 compounds.push_back(owner->body);
             return false;
         }
-        return (*passes)(*owner->collider);
+        if (!(*passes)(*owner->collider))
+            return false;
+        RayCandidate candidate;
+        candidate.collider = owner->collider;
+        candidate.shapeTransform = object->getWorldTransform();
+        if (!TestPrimitive(*object->getCollisionShape(), candidate))
+            return true;  // Bullet's own test
+        return false;
+    }
+
+    // Exact test of a primitive shape; false when the shape needs Bullet's general test.
+    bool TestPrimitive(const btCollisionShape& shape, RayCandidate& candidate) const {
+        bool hit = false;
+        btScalar fraction = 1.0f;
+        btVector3 normal;
+        if (!detail::RayPrimitive(shape, candidate.shapeTransform, from, to, hit, fraction, normal))
+            return false;
+        if (hit) {
+            candidate.fraction = fraction;
+            candidate.normal = ToGlm(normal);
+            Offer(candidate);
+            if (!all && fraction < m_closestHitFraction)
+                const_cast<RayCollector*>(this)->m_closestHitFraction = fraction;
+        }
+        return true;
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
@@ -193,7 +222,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         return result.m_hitFraction;
     }
 
-    void Offer(const RayCandidate& candidate) {
+    void Offer(const RayCandidate& candidate) const {
         if (!all) {
             if (hits.empty())
                 hits.push_back(candidate);
@@ -726,6 +755,9 @@ struct PhysicsWorld::Impl {
 
     bool Passes(const ColliderEntry& entry, const RaycastQuery& query, bool hitTriggers) const {
         const Collider& c = *entry.collider;
+        // Destroyed this frame: still in the world until the end of the frame, but gone for queries.
+        if (!c.IsAlive() || !c.GetGameObject()->IsAlive())
+            return false;
         if (!((query.layerMask >> c.GetGameObject()->Layer()) & 1u))
             return false;
         if (entry.isTrigger && !hitTriggers)
@@ -768,8 +800,12 @@ struct PhysicsWorld::Impl {
             return Passes(e, query, hitTriggers);
         };
         RayCollector collector;
+        // The default sub-simplex cast loses precision on large boxes (a ground slab).
+        collector.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         collector.passes = &passes;
         collector.all = all;
+        collector.from = from;
+        collector.to = to;
         world.rayTest(from, to, collector);
 
         btTransform fromPose(btQuaternion::getIdentity(), from);
@@ -782,10 +818,16 @@ struct PhysicsWorld::Impl {
                     continue;
                 btTransform pose =
                     body->rigid->getWorldTransform() * body->compound->getChildTransform(child->childIndex);
+                RayCandidate primitive;
+                primitive.collider = child;
+                primitive.shapeTransform = pose;
+                if (collector.TestPrimitive(*child->shape->shape, primitive))
+                    continue;
                 btCollisionObject probe;
                 probe.setCollisionShape(child->shape->shape.get());
                 probe.setWorldTransform(pose);
                 SingleShapeCallback single;
+                single.m_flags = collector.m_flags;
                 single.best.shapeTransform = pose;
                 btCollisionWorld::rayTestSingle(fromPose, toPose, &probe, child->shape->shape.get(), pose,
                                                 single);
@@ -830,6 +872,24 @@ struct PhysicsWorld::Impl {
     }
 };
 
+namespace {
+
+// Makes the world's entry for a component and links the two (once).
+template <class Entry, class C>
+void AddEntry(std::vector<std::unique_ptr<Entry>>& entries, C& component, C* Entry::*member,
+              PhysicsWorld* world) {
+    if (component.Link().Get())
+        return;
+    auto entry = std::make_unique<Entry>();
+    (*entry).*member = &component;
+    entry->id = component.Id();
+    entry->world = world;
+    component.Link().Set(entry.get());
+    entries.push_back(std::move(entry));
+}
+
+}  // namespace
+
 PhysicsWorld::PhysicsWorld() : mImpl(std::make_unique<Impl>(this)) {}
 
 PhysicsWorld::~PhysicsWorld() {
@@ -870,15 +930,15 @@ int PhysicsWorld::SimulatedObjectCount() const {
     return mImpl->world.getNumCollisionObjects();
 }
 
+PhysicsWorld* PhysicsWorld::For(const Component& component) {
+    GameObject* owner = component.GetGameObject();
+    if (!owner || !owner->GetScene() || owner->IsTemplate())
+        return nullptr;
+    return &owner->GetScene()->System<PhysicsWorld>();
+}
+
 void PhysicsWorld::Register(Collider& collider) {
-    if (collider.Link().Get())
-        return;
-    auto entry = std::make_unique<ColliderEntry>();
-    entry->collider = &collider;
-    entry->id = collider.Id();
-    entry->world = this;
-    collider.Link().Set(entry.get());
-    mImpl->colliders.push_back(std::move(entry));
+    AddEntry(mImpl->colliders, collider, &ColliderEntry::collider, this);
     mImpl->topologyDirty = true;
 }
 
@@ -897,14 +957,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
 }
 
 void PhysicsWorld::Register(Rigidbody& body) {
-    if (body.Link().Get())
-        return;
-    auto entry = std::make_unique<BodyEntry>();
-    entry->body = &body;
-    entry->id = body.Id();
-    entry->world = this;
-    body.Link().Set(entry.get());
-    mImpl->bodies.push_back(std::move(entry));
+    AddEntry(mImpl->bodies, body, &BodyEntry::body, this);
     mImpl->topologyDirty = true;
 }
 

@@ -44,6 +44,8 @@ public:
     int SimulatedObjectCount() const;
 
     // Engine side: components register while enabled on a live object.
+    /// The world of the component's scene for a component on a live, non-template object; else null.
+    static PhysicsWorld* For(const Component& component);
     void Register(Collider& collider);
     void Unregister(Collider& collider);
     void Register(Rigidbody& body);

@@ -268,9 +268,8 @@ void Rigidbody::WakeUp() {
 }
 
 void Rigidbody::OnEnable() {
-    GameObject* owner = GetGameObject();
-    if (owner && owner->GetScene() && !owner->IsTemplate())
-        owner->GetScene()->System<PhysicsWorld>().Register(*this);
+    if (PhysicsWorld* world = PhysicsWorld::For(*this))
+        world->Register(*this);
 }
 
 void Rigidbody::OnDisable() {

@@ -64,7 +64,6 @@ public:
     void Awake() override;
     void FixedUpdate() override;
     void LateUpdate() override;
-    void OnDestroy() override;
 
 private:
     DrivingInput CurrentInput() const;

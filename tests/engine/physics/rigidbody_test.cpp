@@ -8,8 +8,8 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
-#include "tests/support/engine_fixture.h"
 #include "tests/support/physics_builders.h"
+#include "tests/support/physics_fixture.h"
 
 using namespace engine;
 using testing_support::DynamicBox;
@@ -17,20 +17,9 @@ using testing_support::StaticBox;
 
 namespace {
 
-class RigidbodyTest : public testing_support::EngineFixture {
+class RigidbodyTest : public testing_support::PhysicsFixture {
 protected:
-    void SetUp() override { Physics::ResetSettings(); }
-    void TearDown() override {
-        EngineFixture::TearDown();
-        Physics::ResetSettings();
-    }
-    GameObject* Obj(const char* name) { return Active()->FindObject(name); }
     Rigidbody* Body(const char* name) { return Obj(name)->GetComponent<Rigidbody>(); }
-    // Runs whole fixed steps: 3 frames of 1/60 s hold 2.5 steps, so tick by the step itself.
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i)
-            Eng().Tick(0.02f);
-    }
 };
 
 }  // namespace
