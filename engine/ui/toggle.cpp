@@ -9,7 +9,7 @@ void Toggle::Set(bool on, bool notify) {
         return;
     mIsOn = on;
     ToggleGroup* owner = group.Get();
-    if (owner && owner->IsActiveAndEnabled() && IsActiveAndEnabled()) {
+    if (owner) {
         // The group keeps its last toggle on unless it allows none, and switches the others off
         // before this toggle reports, so listeners see the old choice go before the new one comes.
         if (mIsOn || (!owner->AnyTogglesOn() && !owner->allowSwitchOff)) {

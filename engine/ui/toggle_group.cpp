@@ -6,20 +6,20 @@
 
 namespace engine {
 
-std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
+std::vector<Toggle*> ToggleGroup::Toggles() const {
     std::vector<Toggle*> out;
     GameObject* owner = GetGameObject();
     if (!owner || !owner->GetScene())
         return out;
-    for (Toggle* t : owner->GetScene()->FindComponents<Toggle>()) {
-        if (t->group.Get() == this && t->IsActiveAndEnabled())
+    for (Toggle* t : owner->GetScene()->FindComponents<Toggle>(true)) {
+        if (t->group.Get() == this)
             out.push_back(t);
     }
     return out;
 }
 
 bool ToggleGroup::AnyTogglesOn() const {
-    for (Toggle* t : ActiveToggles()) {
+    for (Toggle* t : Toggles()) {
         if (t->IsOn())
             return true;
     }
@@ -27,7 +27,7 @@ bool ToggleGroup::AnyTogglesOn() const {
 }
 
 void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool notify) {
-    for (Toggle* t : ActiveToggles()) {
+    for (Toggle* t : Toggles()) {
         if (t == &toggle)
             continue;
         if (notify)

@@ -1,0 +1,97 @@
+#include "app/scripted_clicks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/log/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/selectable.h"
+
+namespace app {
+
+bool PressWidget(std::string_view name) {
+    engine::SceneManager* scenes = engine::SceneManager::Current();
+    engine::Scene* scene = scenes ? scenes->ActiveScene() : nullptr;
+    if (!scene) {
+        engine::Log::Warning("click on '" + std::string(name) + "' ignored: no scene is active");
+        return false;
+    }
+    engine::Selectable* chosen = nullptr;
+    for (engine::GameObject* o : scene->Objects()) {
+        if (o->Name() != name || o->IsTemplate())
+            continue;
+        engine::Selectable* widget = o->GetComponent<engine::Selectable>();
+        if (!widget)
+            continue;
+        if (!chosen)
+            chosen = widget;
+        if (widget->IsInteractable()) {
+            chosen = widget;
+            break;
+        }
+    }
+    if (!chosen) {
+        engine::Log::Warning("click on '" + std::string(name) +
+                             "' ignored: no button of that name in scene '" + scene->Name() + "'");
+        return false;
+    }
+    if (!chosen->IsInteractable()) {
+        engine::Log::Warning("click on '" + std::string(name) + "' ignored: the button is not interactable");
+        return false;
+    }
+    chosen->PointerEnter();
+    chosen->PointerDown();
+    chosen->PointerUp();
+    chosen->Click();
+    return true;
+}
+
+bool ScriptedClicks::Add(std::string_view spec) {
+    size_t at = spec.rfind('@');
+    if (at == std::string_view::npos || at == 0 || at + 1 >= spec.size()) {
+        engine::Log::Error("click '" + std::string(spec) + "' is not NAME@SECONDS");
+        return false;
+    }
+    std::string number(spec.substr(at + 1));
+    char* end = nullptr;
+    double seconds = std::strtod(number.c_str(), &end);
+    if (end != number.c_str() + number.size() || !std::isfinite(seconds) || seconds < 0.0) {
+        engine::Log::Error("click '" + std::string(spec) + "': '" + number +
+                           "' is not a time of 0 or more seconds");
+        return false;
+    }
+    Add(std::string(spec.substr(0, at)), seconds);
+    return true;
+}
+
+void ScriptedClicks::Add(std::string name, double seconds) {
+    Click click{std::move(name), seconds};
+    auto pos = std::upper_bound(mClicks.begin() + static_cast<std::ptrdiff_t>(mNext), mClicks.end(), click,
+                                [](const Click& a, const Click& b) { return a.seconds < b.seconds; });
+    mClicks.insert(pos, std::move(click));
+}
+
+void ScriptedClicks::Step(double gameSeconds) {
+    if (mOrigin < 0.0) {
+        if (mClock == Clock::RunStart) {
+            mOrigin = 0.0;
+        } else {
+            engine::SceneManager* scenes = engine::SceneManager::Current();
+            if (!scenes || scenes->ActiveBuildIndex() <= 0)
+                return;
+            mOrigin = gameSeconds;
+        }
+    }
+    const double clock = gameSeconds - mOrigin;
+    while (mNext < mClicks.size() && mClicks[mNext].seconds <= clock) {
+        // Copied: a press may add clicks and move the list.
+        std::string name = mClicks[mNext].name;
+        ++mNext;
+        PressWidget(name);
+    }
+}
+
+}  // namespace app

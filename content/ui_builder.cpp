@@ -1,0 +1,70 @@
+#include "content/ui_builder.h"
+
+#include "engine/ui/rect_transform.h"
+
+namespace content {
+
+namespace {
+constexpr glm::vec4 kButtonColor{0.93f, 0.55f, 0.12f, 1.0f};
+constexpr glm::vec4 kLabelColor{1.0f, 1.0f, 1.0f, 1.0f};
+}  // namespace
+
+engine::GameObject* UiBuilder::Rect(const std::string& name, engine::GameObject* parent, glm::vec2 position,
+                                    glm::vec2 size) {
+    engine::GameObject* o = mScene.CreateObject(name, parent);
+    auto* rect = o->AddComponent<engine::RectTransform>();
+    rect->anchoredPosition = position;
+    rect->size = size;
+    return o;
+}
+
+engine::Image* UiBuilder::Panel(const std::string& name, engine::GameObject* parent, glm::vec2 position,
+                                glm::vec2 size, glm::vec4 color, bool catchesPointer) {
+    auto* image = Rect(name, parent, position, size)->AddComponent<engine::Image>();
+    image->SetColor(color);
+    image->raycastTarget = catchesPointer;
+    return image;
+}
+
+engine::Text* UiBuilder::Label(const std::string& name, engine::GameObject* parent, glm::vec2 position,
+                               glm::vec2 size, const std::string& text) {
+    auto* label = Rect(name, parent, position, size)->AddComponent<engine::Text>();
+    label->SetText(text);
+    label->SetColor(kLabelColor);
+    return label;
+}
+
+engine::Button* UiBuilder::MakeButton(const std::string& name, engine::GameObject* parent, glm::vec2 position,
+                                      glm::vec2 size, const std::string& label,
+                                      std::function<void()> action) {
+    engine::Image* image = Panel(name, parent, position, size, kButtonColor);
+    auto* button = image->GetGameObject()->AddComponent<engine::Button>();
+    button->targetGraphic = image;
+    Label(name + "Label", image->GetGameObject(), {0, 0}, size, label);
+    if (action)
+        button->onClick.AddListener(std::move(action));
+    return button;
+}
+
+engine::Toggle* UiBuilder::MakeToggle(const std::string& name, engine::GameObject* parent, glm::vec2 position,
+                                      const std::string& label, bool on) {
+    const glm::vec2 box{40, 40};
+    engine::Image* image = Panel(name, parent, position, box, kButtonColor);
+    auto* toggle = image->GetGameObject()->AddComponent<engine::Toggle>();
+    toggle->targetGraphic = image;
+    toggle->SetIsOnWithoutNotify(on);
+    Label(name + "Label", image->GetGameObject(), {box.x + 10, 0}, {220, box.y}, label);
+    return toggle;
+}
+
+engine::Slider* UiBuilder::MakeSlider(const std::string& name, engine::GameObject* parent, glm::vec2 position,
+                                      glm::vec2 size, float minValue, float maxValue, float value) {
+    engine::Image* image = Panel(name, parent, position, size, {0.2f, 0.2f, 0.2f, 1.0f});
+    auto* slider = image->GetGameObject()->AddComponent<engine::Slider>();
+    slider->targetGraphic = image;
+    slider->SetRange(minValue, maxValue);
+    slider->SetValueWithoutNotify(value);
+    return slider;
+}
+
+}  // namespace content

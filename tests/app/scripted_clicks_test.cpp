@@ -1,0 +1,74 @@
+#include "app/scripted_clicks.h"
+#include "content/build_list.h"
+#include "engine/core/engine_loop.h"
+#include "engine/log/log.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/time/time.h"
+#include "game/state/saved_keys.h"
+#include "platform/ads/ad_service.h"
+#include "tests/support/temp_prefs.h"
+
+namespace {
+
+// The headless run: the real build list from the boot scene, clicks pressed by game time.
+class ScriptedRun : public ::testing::Test {
+protected:
+    void SetUp() override { platform::SetAds(nullptr); }
+    void TearDown() override { platform::SetAds(nullptr); }
+    void Run(app::ScriptedClicks& clicks, int frames) {
+        engine::Engine engine(content::BuildList());
+        ASSERT_TRUE(engine.Start(0));
+        for (int i = 0; i < frames; ++i) {
+            clicks.Step(engine::Time::Now());
+            engine.Tick();
+            if (engine.Scenes().ActiveBuildIndex() == 1 && menuAt == 0)
+                menuAt = engine::Time::Now();
+            if (!loadStart && mLog.Contains(engine::LogLevel::Error, "is not in the build"))
+                loadStart = engine::Time::Now();
+        }
+    }
+    engine::TempPrefs mPrefs;
+    engine::LogCapture mLog;
+    double loadStart = 0.0;
+    double menuAt = 0.0;
+};
+
+}  // namespace
+
+TEST_F(ScriptedRun, LevelPickedByClicksIsStoredAndLoadedThreeAndAHalfSecondsAfterStart) {
+    app::ScriptedClicks clicks;
+    for (const char* spec : {"LevelSelect@2.5", "Level24@3", "Start@3.5"})
+        ASSERT_TRUE(clicks.Add(spec));
+    Run(clicks, 900);
+    EXPECT_EQ(clicks.Pending(), 0);
+    EXPECT_EQ(game::SavedGame::CurrentLevelNumber(), 4);
+    EXPECT_EQ(game::SavedGame::CurrentLevelPosition(), 4);
+    EXPECT_EQ(game::SavedGame::CurrentLevelUnlocked(), 23);
+    EXPECT_EQ(mLog.CountLevel(engine::LogLevel::Warning), 0);
+    // The level scenes are not in this build yet: the load of index 4 is refused, logged, 3.5 s on.
+    EXPECT_TRUE(mLog.Contains(engine::LogLevel::Error, "scene build index 4 is not in the build"));
+    EXPECT_NEAR(loadStart - menuAt, 3.5 + 3.5, 0.05);
+}
+
+TEST_F(ScriptedRun, RewardedVideoAddsFiveHundredCoins) {
+    app::ScriptedClicks clicks;
+    ASSERT_TRUE(clicks.Add("RewardedVideo@4"));
+    Run(clicks, 900);
+    EXPECT_EQ(game::SavedGame::GameScore(), 500);
+}
+
+TEST_F(ScriptedRun, MissingAndInactiveButtonsAreWarnedAbout) {
+    app::ScriptedClicks clicks;
+    ASSERT_TRUE(clicks.Add("NoSuchButton@3"));
+    ASSERT_TRUE(clicks.Add("Level5@3"));  // its panel is hidden
+    EXPECT_FALSE(clicks.Add("Start"));
+    EXPECT_FALSE(clicks.Add("Start@-1"));
+    EXPECT_FALSE(clicks.Add("Start@soon"));
+    EXPECT_FALSE(clicks.Add("@3"));
+    Run(clicks, 480);
+    EXPECT_TRUE(
+        mLog.Contains(engine::LogLevel::Warning, "click on 'NoSuchButton' ignored: no button of that name"));
+    EXPECT_TRUE(mLog.Contains(engine::LogLevel::Warning,
+                              "click on 'Level5' ignored: the button is not interactable"));
+    EXPECT_EQ(game::SavedGame::CurrentLevelUnlocked(), 0);
+}

@@ -1,0 +1,144 @@
+#include "engine/audio/audio_listener.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/render/quality_settings.h"
+#include "game/state/saved_keys.h"
+#include "tests/game/menu/menu_fixture.h"
+
+using game::SavedGame;
+
+namespace {
+
+class MenuSettings : public testing_support::MenuFixture {
+protected:
+    void OpenSettings() {
+        Open();
+        Click("Settings");
+        ASSERT_TRUE(Menu()->menuPanels.Settings->ActiveSelf());
+    }
+};
+
+}  // namespace
+
+TEST_F(MenuSettings, SettingsButtonOpensThePanelOverHiddenPanelsAndCloseReturns) {
+    OpenSettings();
+    EXPECT_FALSE(Menu()->menuPanels.MainMenu->ActiveSelf());
+    EXPECT_EQ(Menu()->activePanel, game::Panels::Settings);
+    Click("SettingsClose");
+    EXPECT_FALSE(Menu()->menuPanels.Settings->ActiveSelf());
+    EXPECT_TRUE(Menu()->menuPanels.MainMenu->ActiveSelf());
+}
+
+TEST_F(MenuSettings, ChoosingAModeTurnsTheOldOneOffAndTheLastCalledModeWins) {
+    OpenSettings();
+    Click("AccelModeToggle");
+    // ButtonMode turned off first (mode 0, nothing written), then AccelMode on (written, mode 1).
+    EXPECT_EQ(SavedGame::ControlMode(), "Accel");
+    EXPECT_EQ(platform::ControllerMode(), 1);
+    EXPECT_FALSE(Widget<engine::Toggle>("ButtonModeToggle")->IsOn());
+    Click("JoystickModeToggle");
+    EXPECT_EQ(SavedGame::ControlMode(), "Joystick");
+    EXPECT_EQ(platform::ControllerMode(), 3);
+
+    // An operation called with its toggle off sets its mode without writing the name.
+    auto* wheel = Widget<engine::Toggle>("WhellModeToggle");
+    ASSERT_FALSE(wheel->IsOn());
+    Menu()->ControlModeWhell(wheel);
+    EXPECT_EQ(platform::ControllerMode(), 2);
+    EXPECT_EQ(SavedGame::ControlMode(), "Joystick");
+
+    Restart();
+    EXPECT_EQ(platform::ControllerMode(), 3);
+    EXPECT_TRUE(Widget<engine::Toggle>("JoystickModeToggle")->IsOn());
+    EXPECT_FALSE(Widget<engine::Toggle>("ButtonModeToggle")->IsOn());
+}
+
+TEST_F(MenuSettings, QualityButtonsPassOneBasedNumbers) {
+    OpenSettings();
+    struct Case {
+        const char* button;
+        int level, stored;
+    };
+    for (const Case& c : {Case{"Quality1", 0, 1}, Case{"Quality3", 2, 3}, Case{"Quality6", 5, 6}}) {
+        Click(c.button);
+        EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), c.level) << c.button;
+        EXPECT_TRUE(engine::QualitySettings::LastAppliedExpensiveChanges());
+        EXPECT_EQ(SavedGame::QualitySettings(), c.stored) << c.button;
+    }
+    Restart();
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 5);
+}
+
+TEST_F(MenuSettings, SoundAndMusicSwitchesActAtOnceAndAreKept) {
+    OpenSettings();
+    engine::AudioListener::SetVolume(0.4f);
+    Click("AudioToggle");
+    EXPECT_FLOAT_EQ(engine::AudioListener::Volume(), 0.0f);
+    EXPECT_EQ(SavedGame::AudioActive(), 1);
+    Click("AudioToggle");
+    EXPECT_FLOAT_EQ(engine::AudioListener::Volume(), 1.0f);
+    EXPECT_EQ(SavedGame::AudioActive(), 0);
+
+    Click("MusicToggle");
+    EXPECT_TRUE(Menu()->menuMusic->Mute());
+    EXPECT_EQ(SavedGame::MusicActive(), 1);
+    Click("AudioToggle");
+    Restart();
+    EXPECT_TRUE(Menu()->menuMusic->Mute());
+    EXPECT_FALSE(Menu()->menuGUI.music->IsOn());
+    EXPECT_FALSE(Menu()->menuGUI.audio->IsOn());
+    EXPECT_FLOAT_EQ(engine::AudioListener::Volume(), 0.0f);
+    Menu()->DisableMusicButton(nullptr);
+    EXPECT_TRUE(mLog.Contains(engine::LogLevel::Error, "no toggle passed to DisableMusicButton"));
+}
+
+TEST_F(MenuSettings, SensitivitySliderStoresItsValue) {
+    OpenSettings();
+    auto* slider = Widget<engine::Slider>("SensitivitySlider");
+    slider->DragTo(slider->GetGameObject()->GetComponent<engine::RectTransform>()->ScreenRectangle().Max());
+    EXPECT_FLOAT_EQ(SavedGame::Sensitivity(), 2.0f);
+    slider->SetValue(0.5f);
+    EXPECT_FLOAT_EQ(SavedGame::Sensitivity(), 0.5f);
+}
+
+TEST_F(MenuSettings, EraseSaveThenRestartBehavesLikeTheFirstRun) {
+    Open(0);
+    ASSERT_TRUE(UntilMenu());
+    std::vector<engine::PrefEntry> firstRun = engine::Prefs().Entries();
+    int firstQuality = engine::QualitySettings::GetQualityLevel();
+
+    // Play around: coins, a vehicle, a level, settings.
+    SavedGame::SetGameScore(900);
+    Click("LevelSelect");
+    Click("Level37");
+    Click("LevelSelectBack");
+    Click("Garage");
+    Click("NextVehicle");
+    Click("NextVehicle");
+    Click("GarageBack");
+    Click("Settings");
+    Click("WhellModeToggle");
+    Click("MusicToggle");
+    Click("AudioToggle");
+    Click("Quality5");
+    ASSERT_EQ(SavedGame::CurrentVehicle(), 2);
+
+    Click("EraseSave");
+    EXPECT_EQ(ActiveIndex(), 0);  // loaded directly, at the end of the click's frame
+    EXPECT_EQ(SavedGame::PreLoad(), 1);
+    ASSERT_TRUE(UntilMenu());
+    EXPECT_EQ(engine::Prefs().Entries().size(), firstRun.size());
+    for (const engine::PrefEntry& e : firstRun) {
+        auto value = engine::Prefs().Find(e.key);
+        ASSERT_TRUE(value.has_value()) << e.key;
+        EXPECT_EQ(*value, e.value) << e.key;
+    }
+    EXPECT_EQ(Menu()->gameScore, 0);
+    EXPECT_EQ(Menu()->currentVehicleNumber, 0);
+    EXPECT_TRUE(Menu()->vehicleSetting[0].vehicle->ActiveSelf());
+    // Quality was changed by the player; the first-run start-up selects level 1 again.
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), firstQuality);
+    EXPECT_EQ(platform::ControllerMode(), 0);
+    EXPECT_TRUE(Menu()->menuGUI.ButtonMode->IsOn());
+    EXPECT_FALSE(Menu()->menuMusic->Mute());
+    EXPECT_FLOAT_EQ(engine::AudioListener::Volume(), 1.0f);
+}
