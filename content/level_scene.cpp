@@ -5,6 +5,8 @@
 #include <string>
 
 #include "content/fade_overlay.h"
+#include "content/service_settings.h"
+#include "content/ui_builder.h"
 #include "content/vehicles.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -15,8 +17,6 @@
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/image.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "game/race/car_select_and_create.h"
@@ -51,99 +51,64 @@ std::function<void()> Call(T* target, void (T::*action)(), const char* what) {
     };
 }
 
-engine::GameObject* Widget(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
-                           glm::vec2 position, glm::vec2 size) {
-    engine::GameObject* object = scene.CreateObject(name, parent);
-    auto* rect = object->AddComponent<engine::RectTransform>();
-    rect->anchoredPosition = position;
-    rect->size = size;
-    return object;
-}
-
-engine::Text* MakeText(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
-                       const std::string& text, glm::vec2 position, glm::vec2 size = {320, 40}) {
-    auto* widget = Widget(scene, parent, name, position, size)->AddComponent<engine::Text>();
-    widget->SetText(text);
-    return widget;
-}
-
-engine::Button* MakeButton(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
-                           const std::string& label, glm::vec2 position, std::function<void()> action) {
-    engine::GameObject* object = Widget(scene, parent, name, position, {200, 60});
-    auto* image = object->AddComponent<engine::Image>();
-    image->SetColor({0.15f, 0.15f, 0.18f, 0.9f});
-    auto* button = object->AddComponent<engine::Button>();
-    button->targetGraphic = image;
-    button->onClick.AddListener(std::move(action));
-    MakeText(scene, object, name + " Label", label, {10, 10}, {180, 40});
-    return button;
-}
-
-engine::Toggle* MakeToggle(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
-                           const std::string& label, glm::vec2 position) {
-    engine::GameObject* object = Widget(scene, parent, name, position, {200, 50});
-    auto* image = object->AddComponent<engine::Image>();
-    auto* toggle = object->AddComponent<engine::Toggle>();
-    toggle->targetGraphic = image;
-    toggle->SetIsOnWithoutNotify(true);
-    MakeText(scene, object, name + " Label", label, {60, 5}, {140, 40});
-    return toggle;
+/// Binds a pause-panel switch to a race screen action that reads the switch.
+void BindToggle(engine::Toggle* toggle, game::GameUI& ui, void (game::GameUI::*action)(engine::Toggle*)) {
+    engine::Ref<game::GameUI> uiHandle(&ui);
+    engine::Ref<engine::Toggle> toggleHandle(toggle);
+    toggle->onValueChanged.AddListener([uiHandle, toggleHandle, action](bool) {
+        if (game::GameUI* live = uiHandle.Get()) {
+            (live->*action)(toggleHandle.Get());
+        }
+    });
 }
 
 /// The race screen, pause panel, finish panel, fade and loading panel, sounds, and the three race
 /// components that drive them.
 void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCreate& setup,
                   game::FinishPanel& finish) {
-    engine::GameObject* canvas = scene.CreateObject("Canvas");
+    UiBuilder build(scene);
+    const glm::vec2 button{200, 60};
+    const glm::vec2 line{360, 40};
+    engine::GameObject* canvas = build.Rect("Canvas", nullptr, {0, 0}, {1280, 720});
     scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
 
-    engine::GameObject* raceScreen = Widget(scene, canvas, "RaceScreen", {0, 0}, {1280, 720});
-    engine::Button* pause = MakeButton(scene, raceScreen, race_buttons::Pause, "II", {1060, 640},
-                                       Call(&ui, &game::GameUI::PauseGame, "Pause"));
+    engine::GameObject* raceScreen = build.Rect("RaceScreen", canvas, {0, 0}, {1280, 720});
+    engine::Button* pause = build.MakeButton(race_buttons::Pause, raceScreen, {1060, 640}, button, "II",
+                                             Call(&ui, &game::GameUI::PauseGame, "Pause"));
     pause->GetGameObject()->AddComponent<game::RunButton>()->keyPress = engine::KeyCode::Escape;
-    setup.CurrentTime = MakeText(scene, raceScreen, "CurrentTime", "Time: 00:00.00", {20, 660});
-    setup.OffRoadCoin = MakeText(scene, raceScreen, "OffRoadCoin", "Off Road Coins: 0", {20, 620});
-    setup.AdsCoinText = MakeText(scene, raceScreen, "AdsCoinText", "Ads Coin: 0", {20, 580});
-    engine::Text* countdown = MakeText(scene, raceScreen, "StartTimeUI", "Ready", {540, 320}, {200, 120});
-    auto* countdownSource = countdown->GetGameObject()->AddComponent<engine::AudioSource>();
-    countdownSource->playOnAwake = false;
+    setup.CurrentTime = build.Label("CurrentTime", raceScreen, {20, 660}, line, "Time: 00:00.00");
+    setup.OffRoadCoin = build.Label("OffRoadCoin", raceScreen, {20, 620}, line, "Off Road Coins: 0");
+    setup.AdsCoinText = build.Label("AdsCoinText", raceScreen, {20, 580}, line, "Ads Coin: 0");
+    engine::Text* countdown = build.Label("StartTimeUI", raceScreen, {540, 320}, {200, 120}, "Ready");
+    countdown->GetGameObject()->AddComponent<engine::AudioSource>()->playOnAwake = false;
 
-    engine::GameObject* pausePanel = Widget(scene, canvas, "PausePanel", {340, 160}, {600, 400});
-    pausePanel->AddComponent<engine::Image>()->SetColor({0, 0, 0, 0.7f});
-    MakeButton(scene, pausePanel, race_buttons::Resume, "Resume", {200, 300},
-               Call(&ui, &game::GameUI::ResumeGame, "Resume"));
-    MakeButton(scene, pausePanel, race_buttons::Restart, "Restart", {200, 220},
-               Call(&ui, &game::GameUI::RestartGame, "Restart"));
-    MakeButton(scene, pausePanel, race_buttons::Menu, "Menu", {200, 140},
-               Call(&ui, &game::GameUI::MainMenu, "Menu"));
-    engine::Toggle* audio = MakeToggle(scene, pausePanel, "AudioToggle", "Sound", {60, 40});
-    engine::Toggle* music = MakeToggle(scene, pausePanel, "MusicToggle", "Music", {340, 40});
-    engine::Ref<game::GameUI> uiHandle(&ui);
-    engine::Ref<engine::Toggle> audioHandle(audio), musicHandle(music);
-    audio->onValueChanged.AddListener([uiHandle, audioHandle](bool) {
-        if (uiHandle) {
-            uiHandle->DisableAudio(audioHandle.Get());
-        }
-    });
-    music->onValueChanged.AddListener([uiHandle, musicHandle](bool) {
-        if (uiHandle) {
-            uiHandle->DisableMusic(musicHandle.Get());
-        }
-    });
+    engine::GameObject* pausePanel =
+        build.Panel("PausePanel", canvas, {340, 160}, {600, 400}, {0, 0, 0, 0.7f})->GetGameObject();
+    build.MakeButton(race_buttons::Resume, pausePanel, {200, 300}, button, "Resume",
+                     Call(&ui, &game::GameUI::ResumeGame, "Resume"));
+    build.MakeButton(race_buttons::Restart, pausePanel, {200, 220}, button, "Restart",
+                     Call(&ui, &game::GameUI::RestartGame, "Restart"));
+    build.MakeButton(race_buttons::Menu, pausePanel, {200, 140}, button, "Menu",
+                     Call(&ui, &game::GameUI::MainMenu, "Menu"));
+    engine::Toggle* audio = build.MakeToggle("AudioToggle", pausePanel, {60, 40}, "Sound", true);
+    engine::Toggle* music = build.MakeToggle("MusicToggle", pausePanel, {340, 40}, "Music", true);
+    BindToggle(audio, ui, &game::GameUI::DisableAudio);
+    BindToggle(music, ui, &game::GameUI::DisableMusic);
     pausePanel->SetActive(false);
 
-    engine::GameObject* finishPanel = Widget(scene, canvas, "FinishPanel1", {240, 100}, {800, 520});
-    finishPanel->AddComponent<engine::Image>()->SetColor({0, 0, 0, 0.75f});
-    setup.FinishCurrentTime = MakeText(scene, finishPanel, "FinishCurrentTime", "Time: 00:00.00", {40, 440});
-    setup.TrackScore = MakeText(scene, finishPanel, "TrackScore", "TRACK:50", {40, 390});
-    setup.OffroadScore = MakeText(scene, finishPanel, "OffroadScore", "OFF ROAD:0", {40, 340});
-    setup.TotalCoin = MakeText(scene, finishPanel, "TotalCoin", "TOTAL:100", {40, 290});
-    MakeButton(scene, finishPanel, race_buttons::Restart, "Restart", {40, 60},
-               Call(&ui, &game::GameUI::RestartGame, "Restart"));
-    MakeButton(scene, finishPanel, race_buttons::Menu, "Menu", {300, 60},
-               Call(&ui, &game::GameUI::MainMenu, "Menu"));
-    engine::Button* next = MakeButton(scene, finishPanel, race_buttons::NextLevel, "Next level", {560, 60},
-                                      Call(&ui, &game::GameUI::NextLevel, "NextLevel"));
+    engine::GameObject* finishPanel =
+        build.Panel("FinishPanel1", canvas, {240, 100}, {800, 520}, {0, 0, 0, 0.75f})->GetGameObject();
+    setup.FinishCurrentTime =
+        build.Label("FinishCurrentTime", finishPanel, {40, 440}, line, "Time: 00:00.00");
+    setup.TrackScore = build.Label("TrackScore", finishPanel, {40, 390}, line, "TRACK:50");
+    setup.OffroadScore = build.Label("OffroadScore", finishPanel, {40, 340}, line, "OFF ROAD:0");
+    setup.TotalCoin = build.Label("TotalCoin", finishPanel, {40, 290}, line, "TOTAL:100");
+    build.MakeButton(race_buttons::Restart, finishPanel, {40, 60}, button, "Restart",
+                     Call(&ui, &game::GameUI::RestartGame, "Restart"));
+    build.MakeButton(race_buttons::Menu, finishPanel, {300, 60}, button, "Menu",
+                     Call(&ui, &game::GameUI::MainMenu, "Menu"));
+    engine::Button* next = build.MakeButton(race_buttons::NextLevel, finishPanel, {560, 60}, button,
+                                            "Next level", Call(&ui, &game::GameUI::NextLevel, "NextLevel"));
     next->GetGameObject()->AddComponent<game::RunButton>()->keyPress = engine::KeyCode::Return;
     finishPanel->SetActive(false);
     finish.FinishPanel1 = finishPanel;
@@ -172,6 +137,9 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     ui.sounds.countStart = std::make_shared<engine::AudioClip>("CountStart", 0.9f);
     ui.PauseButton = pause;
     ui.startTimeFontSize = 120;
+    const platform::AdSettings ads = LoadAdSettings();
+    ui.gameId = ads.gameId;
+    ui.testMode = ads.testMode;
 }
 
 /// The follow camera with the guide arrow in front of it.
