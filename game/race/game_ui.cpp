@@ -103,19 +103,7 @@ void GameUI::PauseGame() {
     }
     gamePaused = true;
     engine::AudioListener::SetPause(true);
-    engine::GameObject* pausePanel = panels.gamePuased.root.Get();
-    engine::GameObject* raceScreen = panels.gameStart.root.Get();
-    if (!pausePanel) {
-        Missing("PauseGame", "panels.gamePuased.root");
-        return;
-    }
-    pausePanel->SetActive(true);
-    if (!raceScreen) {
-        Missing("PauseGame", "panels.gameStart.root");
-        return;
-    }
-    raceScreen->SetActive(false);
-    engine::Time::SetTimeScale(0.0f);
+    ShowPausePanel("PauseGame", true);
 }
 
 void GameUI::ResumeGame() {
@@ -125,19 +113,23 @@ void GameUI::ResumeGame() {
     gamePaused = false;
     engine::AudioListener::SetPause(false);
     engine::AudioListener::SetVolume(SoundVolume());
+    ShowPausePanel("ResumeGame", false);
+}
+
+void GameUI::ShowPausePanel(const char* action, bool paused) {
     engine::GameObject* pausePanel = panels.gamePuased.root.Get();
-    engine::GameObject* raceScreen = panels.gameStart.root.Get();
     if (!pausePanel) {
-        Missing("ResumeGame", "panels.gamePuased.root");
+        Missing(action, "panels.gamePuased.root");
         return;
     }
-    pausePanel->SetActive(false);
+    pausePanel->SetActive(paused);
+    engine::GameObject* raceScreen = panels.gameStart.root.Get();
     if (!raceScreen) {
-        Missing("ResumeGame", "panels.gameStart.root");
+        Missing(action, "panels.gameStart.root");
         return;
     }
-    raceScreen->SetActive(true);
-    engine::Time::SetTimeScale(1.0f);
+    raceScreen->SetActive(!paused);
+    engine::Time::SetTimeScale(paused ? 0.0f : 1.0f);
 }
 
 void GameUI::RestartGame() {

@@ -81,6 +81,8 @@ public:
     void Update() override;
 
 private:
+    /// Shows the pause panel and stops time, or shows the race screen and lets time run.
+    void ShowPausePanel(const char* action, bool paused);
     /// Starts the load of that build index and closes the screen to further actions.
     void BeginLoad(const char* action, int buildIndex);
 

@@ -1,19 +1,16 @@
 #pragma once
 
-#include "engine/scene/component.h"
+#include "game/race/pickup.h"
 
 namespace game {
 
-/// An ad-token pickup worth one token, on an object whose collider is a trigger. Whatever enters it
-/// pays into the race set-up's instance and removes the pickup; it pays once.
-class NoAdsCoin : public engine::Behaviour {
+/// An ad-token pickup worth one token (see Pickup).
+class NoAdsCoin : public Pickup {
 public:
     static constexpr int kTokens = 1;
 
-    void OnTriggerEnter(engine::Collider& other) override;
-
-private:
-    bool mTaken = false;
+protected:
+    void Pay(CarSelectAndCreate& race) override;
 };
 
 }  // namespace game
