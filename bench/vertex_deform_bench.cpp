@@ -1,0 +1,156 @@
+// One whole vertex-mode track request (test, upload, normals) on planes of 129², 257² and 513²
+// vertices spanning 64 x 64 world units, radius 0.8: the indexed deformer against the plain loop
+// over every vertex, in the same run, with the ratios printed at the end.
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <glm/glm.hpp>
+
+#include "engine/graphics/mesh.h"
+#include "game/ground/procedural_plane_mesh.h"
+#include "game/ground/vertex_deformer.h"
+#include "tests/support/vertex_deformer_reference.h"
+
+namespace {
+
+struct Request {
+    glm::vec3 point;
+    glm::vec3 offset;
+};
+
+enum class Placement { Path, Scattered };
+
+// Path: a wheel driving over the plane at 0.25 units per physics step, turning gently and
+// bouncing off the edges, the way tracks are requested in play. Scattered: every request at a
+// random place, so each one starts on memory no recent request touched (the cold case). Every
+// request has its own depth, so each one really moves its vertices.
+std::vector<Request> MakeRequests(Placement placement) {
+    std::mt19937 rng(7u);
+    std::uniform_real_distribution<float> place(-31.0f, 31.0f);
+    std::uniform_real_distribution<float> depth(-1.0f, -0.1f);
+    std::uniform_real_distribution<float> turn(-0.15f, 0.15f);
+    std::vector<Request> requests(4096);
+    glm::vec2 at(place(rng), place(rng));
+    float heading = 0.0f;
+    for (Request& r : requests) {
+        if (placement == Placement::Scattered) {
+            at = glm::vec2(place(rng), place(rng));
+        } else {
+            heading += turn(rng);
+            at += 0.25f * glm::vec2(std::cos(heading), std::sin(heading));
+            if (std::abs(at.x) > 31.0f || std::abs(at.y) > 31.0f) {
+                heading += 3.14159265f;
+                at = glm::clamp(at, glm::vec2(-31.0f), glm::vec2(31.0f));
+            }
+        }
+        r.point = glm::vec3(at.x, 0.0f, at.y);
+        r.offset = glm::vec3(0.0f, depth(rng), 0.0f);
+    }
+    return requests;
+}
+
+engine::Mesh MakePlane(int resolution) {
+    return game::GeneratePlaneMesh({64.0f, 64.0f, resolution});
+}
+
+template <Placement placement>
+void BM_Indexed(benchmark::State& state) {
+    engine::Mesh mesh = MakePlane(static_cast<int>(state.range(0)));
+    game::VertexDeformer deformer;
+    deformer.Initialise(mesh);
+    const game::SurfacePose pose;
+    deformer.PrepareIndex(pose);
+    const game::VertexDeformSettings settings;
+    const std::vector<Request> requests = MakeRequests(placement);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const Request& r = requests[next++ % requests.size()];
+        deformer.CreateTrack(settings, r.point, settings.frwRadius, r.offset, pose, mesh);
+        benchmark::DoNotOptimize(mesh.Normals().data());
+    }
+}
+
+template <Placement placement>
+void BM_Reference(benchmark::State& state) {
+    engine::Mesh mesh = MakePlane(static_cast<int>(state.range(0)));
+    game::ReferenceVertexDeformer deformer;
+    deformer.Initialise(mesh);
+    const glm::mat4 pose(1.0f);
+    const game::VertexDeformSettings settings;
+    const std::vector<Request> requests = MakeRequests(placement);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const Request& r = requests[next++ % requests.size()];
+        deformer.CreateTrack(settings, r.point, settings.frwRadius, r.offset, pose, mesh);
+        benchmark::DoNotOptimize(mesh.Normals().data());
+    }
+}
+
+BENCHMARK(BM_Indexed<Placement::Path>)
+    ->Name("Indexed/path")
+    ->Arg(129)
+    ->Arg(257)
+    ->Arg(513)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Reference<Placement::Path>)
+    ->Name("Reference/path")
+    ->Arg(129)
+    ->Arg(257)
+    ->Arg(513)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Indexed<Placement::Scattered>)
+    ->Name("Indexed/scattered")
+    ->Arg(129)
+    ->Arg(257)
+    ->Arg(513)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Reference<Placement::Scattered>)
+    ->Name("Reference/scattered")
+    ->Arg(129)
+    ->Arg(257)
+    ->Arg(513)
+    ->Unit(benchmark::kMicrosecond);
+
+// Keeps the real time per iteration of every run, to print the ratios after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                const double seconds =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                times[run.benchmark_name()] = seconds;
+            }
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nWhole request (test, upload, normals), radius 0.8 over 64 x 64 units:\n");
+    for (const char* placement : {"path", "scattered"}) {
+        for (const char* size : {"129", "257", "513"}) {
+            const auto ours = reporter.times.find(std::string("Indexed/") + placement + "/" + size);
+            const auto plain = reporter.times.find(std::string("Reference/") + placement + "/" + size);
+            if (ours == reporter.times.end() || plain == reporter.times.end()) {
+                continue;
+            }
+            std::printf("  %-9s %s x %s: indexed %6.2f us, plain loop %7.1f us, %5.0fx faster\n", placement,
+                        size, size, ours->second * 1e6, plain->second * 1e6, plain->second / ours->second);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

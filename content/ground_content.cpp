@@ -1,0 +1,161 @@
+#include "content/ground_content.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/graphics/color.h"
+#include "engine/graphics/material.h"
+#include "engine/graphics/mesh_renderer.h"
+#include "engine/graphics/shader_registry.h"
+#include "engine/graphics/texture2d.h"
+#include "engine/log/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "game/ground/furrow_object.h"
+#include "game/ground/furrow_procedural_plane.h"
+
+namespace content {
+namespace {
+
+constexpr int kMinimumPatchResolution = 129;
+
+/// A plane object made by the plane component: the first call adds holder and renderer, the
+/// second builds the mesh.
+engine::GameObject* AddPlane(engine::Scene& scene, const char* name, const glm::vec3& centre, float width,
+                             float length, int resolution) {
+    engine::GameObject* object = scene.CreateObject(name);
+    object->GetTransform()->SetPosition(centre);
+    auto* plane = object->AddComponent<game::Furrow_ProceduralPlane>();
+    plane->Plane_width = width;
+    plane->Plane_length = length;
+    plane->Plane_resX = resolution;
+    plane->GenerateMesh();
+    plane->GenerateMesh();
+    return object;
+}
+
+/// Smooth value noise in 0..1 over a square grid of `cells` cells per side, wrapping at the edges.
+class ValueNoise {
+public:
+    ValueNoise(int cells, std::mt19937& random) : mCells(cells), mValues(static_cast<size_t>(cells * cells)) {
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (float& v : mValues) {
+            v = unit(random);
+        }
+    }
+    /// x and y in 0..1.
+    float At(float x, float y) const {
+        const float fx = x * mCells;
+        const float fy = y * mCells;
+        const int x0 = static_cast<int>(std::floor(fx));
+        const int y0 = static_cast<int>(std::floor(fy));
+        const float tx = Smooth(fx - x0);
+        const float ty = Smooth(fy - y0);
+        const float top = std::lerp(Value(x0, y0), Value(x0 + 1, y0), tx);
+        const float bottom = std::lerp(Value(x0, y0 + 1), Value(x0 + 1, y0 + 1), tx);
+        return std::lerp(top, bottom, ty);
+    }
+
+private:
+    static float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+    float Value(int x, int y) const {
+        const int wx = ((x % mCells) + mCells) % mCells;
+        const int wy = ((y % mCells) + mCells) % mCells;
+        return mValues[static_cast<size_t>(wy * mCells + wx)];
+    }
+    int mCells;
+    std::vector<float> mValues;
+};
+
+}  // namespace
+
+engine::GameObject* AddSoftGroundPatch(engine::Scene& scene, const glm::vec3& centre,
+                                       const SoftGroundPatchSettings& settings) {
+    const int resolution = std::max(settings.resolution, kMinimumPatchResolution);
+    engine::GameObject* patch =
+        AddPlane(scene, settings.name, centre, settings.width, settings.length, resolution);
+    patch->SetLayer(settings.layer);
+    if (auto* renderer = patch->GetComponent<engine::MeshRenderer>();
+        renderer && renderer->SharedMaterial()) {
+        renderer->SharedMaterial()->SetColor("_Color", engine::Color(0.36f, 0.27f, 0.18f));
+    }
+
+    auto* surface = patch->AddComponent<game::Furrow_Object>();
+    surface->frw_UseShaderType = false;
+    surface->frw_Direction = settings.rutOffset;
+    surface->frwRadius = settings.rutRadius;
+    surface->frw_CustomInteractionSpeed = settings.easeIn;
+    surface->frw_InteractionSpeed = settings.easeSpeed;
+    surface->frw_RepairSurface = true;
+    surface->frw_RepairSpeed = settings.repairSpeed;
+    surface->frw_MultithreadingSupported = settings.worker;
+    surface->frw_Collider_GenerateMeshCollider = true;
+    return patch;
+}
+
+std::shared_ptr<engine::Texture2D> MakeCleanGroundPicture(int side, unsigned seed) {
+    std::shared_ptr<engine::Texture2D> picture = engine::Texture2D::Create(side, side);
+    if (!picture) {
+        return nullptr;
+    }
+    std::mt19937 random(seed);
+    const ValueNoise broad(4, random);
+    const ValueNoise fine(16, random);
+    // Old wear darkens a little and counts as slightly covered; depth and wetness stay clean, so
+    // fresh tracks always stand out from it.
+    constexpr float kMaxWear = 0.12f;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const float u = (x + 0.5f) / side;
+            const float v = (y + 0.5f) / side;
+            const float n = 0.7f * broad.At(u, v) + 0.3f * fine.At(u, v);
+            const float wear = kMaxWear * std::clamp((n - 0.55f) / 0.45f, 0.0f, 1.0f);
+            picture->SetPixel(x, y, engine::Color(0.0f, wear, 0.0f, wear));
+        }
+    }
+    return picture;
+}
+
+void MakeMainGround(engine::GameObject& ground, const MainGroundSettings& settings) {
+    auto* renderer = ground.GetComponent<engine::Renderer>();
+    if (renderer == nullptr) {
+        renderer = ground.AddComponent<engine::MeshRenderer>();
+    }
+    std::shared_ptr<engine::Material> material = engine::Material::Create(engine::ShaderRegistry::kGround);
+    if (!material) {
+        engine::Log::Error("MakeMainGround: no ground shader; '" + ground.Name() + "' stays plain ground");
+        return;
+    }
+    material->SetColor("_Color", engine::Color(0.55f, 0.47f, 0.36f));
+    renderer->SetSharedMaterial(std::move(material));
+
+    std::shared_ptr<engine::Texture2D> clean = MakeCleanGroundPicture(settings.pictureSide, settings.seed);
+    std::shared_ptr<engine::Material> repairBrush =
+        engine::Material::Create(engine::ShaderRegistry::kRepairBrush);
+    if (repairBrush) {
+        repairBrush->SetFloat("_Opacity", settings.repairStep);
+    }
+
+    auto* surface = ground.AddComponent<game::Furrow_Object>();
+    surface->frw_UseShaderType = true;
+    surface->frw_CanvasQuality = static_cast<game::_frw_CanvasQuality>(settings.canvasQuality);
+    surface->frw_Canvas = clean;
+    surface->frw_SurfaceRepairShader = true;
+    surface->frw_SurfaceRepairShaderInterval = settings.repairInterval;
+    surface->frw_CanvasRepairCopy = clean;
+    surface->frw_RepairBrushType = std::move(repairBrush);
+    surface->frw_Collider_GenerateMeshCollider = true;
+}
+
+engine::GameObject* AddMainGround(engine::Scene& scene, const glm::vec3& centre, float side,
+                                  const MainGroundSettings& settings) {
+    // Texture mode needs no fine grid: the canvas carries the detail.
+    engine::GameObject* ground = AddPlane(scene, "MainGround", centre, side, side, 33);
+    MakeMainGround(*ground, settings);
+    return ground;
+}
+
+}  // namespace content

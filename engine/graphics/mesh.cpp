@@ -1,0 +1,359 @@
+#include "engine/graphics/mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/log/log.h"
+
+namespace engine {
+
+namespace {
+
+template <typename T>
+bool AttributeFits(const std::vector<T>& values, std::size_t vertexCount, const char* name) {
+    if (values.empty() || values.size() == vertexCount) {
+        return true;
+    }
+    Log::Error(std::string("Mesh: ") + name + " array has " + std::to_string(values.size()) +
+               " entries for " + std::to_string(vertexCount) + " vertices.");
+    return false;
+}
+
+bool TrianglesFit(const std::vector<int>& triangles, std::size_t vertexCount) {
+    if (triangles.size() % 3 != 0) {
+        Log::Error("Mesh: triangle list length " + std::to_string(triangles.size()) +
+                   " is not a multiple of three.");
+        return false;
+    }
+    for (int index : triangles) {
+        if (index < 0 || static_cast<std::size_t>(index) >= vertexCount) {
+            Log::Error("Mesh: triangle index " + std::to_string(index) + " lies outside " +
+                       std::to_string(vertexCount) + " vertices.");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Mesh Mesh::FromArrays(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals,
+                      std::vector<glm::vec2> uvs, std::vector<int> triangles,
+                      std::vector<glm::vec4> colours) {
+    Mesh mesh;
+    mesh.SetVertices(std::move(positions));
+    mesh.SetNormals(std::move(normals));
+    mesh.SetUvs(std::move(uvs));
+    mesh.SetColours(std::move(colours));
+    mesh.SetTriangles(std::move(triangles));
+    return mesh;
+}
+
+void Mesh::SetVertices(std::vector<glm::vec3> vertices) {
+    if (vertices.size() != mVertices.size()) {
+        mAdjacencyValid = false;
+    }
+    mVertices = std::move(vertices);
+    Unprepared();
+    TouchedAll();
+}
+
+void Mesh::SetVerticesAt(std::span<const int> indices, std::span<const glm::vec3> values) {
+    if (indices.size() != values.size()) {
+        Log::Error("Mesh: partial vertex upload with " + std::to_string(indices.size()) + " indices and " +
+                   std::to_string(values.size()) + " values.");
+        return;
+    }
+    if (indices.empty()) {
+        return;
+    }
+    const int count = VertexCount();
+    int lowest = count;
+    int highest = -1;
+    for (int index : indices) {
+        if (index < 0 || index >= count) {
+            Log::Error("Mesh: partial vertex upload names vertex " + std::to_string(index) + " of " +
+                       std::to_string(count) + ".");
+            return;
+        }
+        lowest = std::min(lowest, index);
+        highest = std::max(highest, index);
+    }
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        mVertices[indices[k]] = values[k];
+    }
+    if (mPrepared) {
+        mMovedVertices.insert(mMovedVertices.end(), indices.begin(), indices.end());
+        // Uploads without recomputation in between: past a whole mesh of them, start over.
+        if (mMovedVertices.size() > mVertices.size()) {
+            Unprepared();
+        }
+    }
+    Touched(lowest, highest + 1);
+}
+
+void Mesh::SetNormals(std::vector<glm::vec3> normals) {
+    if (!AttributeFits(normals, mVertices.size(), "normal")) {
+        return;
+    }
+    mNormals = std::move(normals);
+    Unprepared();
+    TouchedAll();
+}
+
+void Mesh::SetUvs(std::vector<glm::vec2> uvs) {
+    if (!AttributeFits(uvs, mVertices.size(), "UV")) {
+        return;
+    }
+    mUvs = std::move(uvs);
+    TouchedAll();
+}
+
+void Mesh::SetColours(std::vector<glm::vec4> colours) {
+    if (!AttributeFits(colours, mVertices.size(), "colour")) {
+        return;
+    }
+    mColours = std::move(colours);
+    TouchedAll();
+}
+
+void Mesh::SetTriangles(std::vector<int> triangles) {
+    if (!TrianglesFit(triangles, mVertices.size())) {
+        return;
+    }
+    mTriangles = std::move(triangles);
+    mAdjacencyValid = false;
+    Unprepared();
+    mTrianglesDirty = true;
+    ++mChangeCount;
+}
+
+void Mesh::Clear() {
+    mVertices.clear();
+    mNormals.clear();
+    mUvs.clear();
+    mColours.clear();
+    mTriangles.clear();
+    mAdjacencyValid = false;
+    Unprepared();
+    mTrianglesDirty = true;
+    TouchedAll();
+}
+
+void Mesh::Unprepared() {
+    mPrepared = false;
+    mMovedVertices.clear();
+    mStaleNormals.clear();
+}
+
+glm::vec3 Mesh::FaceNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
+    return glm::cross(b - a, c - a);
+}
+
+glm::vec3 Mesh::NormaliseSum(const glm::vec3& sum) {
+    const float length = std::sqrt(glm::dot(sum, sum));
+    if (length > 0.0f) {
+        return sum / length;
+    }
+    return glm::vec3(0.0f);
+}
+
+bool Mesh::TriangleValid(int triangle) const {
+    const int count = VertexCount();
+    for (int corner = 0; corner < 3; ++corner) {
+        const int index = mTriangles[3 * triangle + corner];
+        if (index < 0 || index >= count) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Mesh::SumNormals(bool keepFaces) {
+    mNormals.assign(mVertices.size(), glm::vec3(0.0f));
+    const int triangleCount = static_cast<int>(mTriangles.size() / 3);
+    for (int t = 0; t < triangleCount; ++t) {
+        if (!TriangleValid(t)) {
+            continue;
+        }
+        const int* corner = &mTriangles[3 * t];
+        const glm::vec3 face = FaceNormal(mVertices[corner[0]], mVertices[corner[1]], mVertices[corner[2]]);
+        if (keepFaces) {
+            mFaceNormals[t] = face;
+        }
+        mNormals[corner[0]] += face;
+        mNormals[corner[1]] += face;
+        mNormals[corner[2]] += face;
+    }
+    for (glm::vec3& normal : mNormals) {
+        normal = NormaliseSum(normal);
+    }
+}
+
+void Mesh::RecalculateNormals() {
+    SumNormals(mAdjacencyValid);
+    if (mAdjacencyValid) {
+        // The face normals are current now, and so is every vertex normal.
+        mPrepared = true;
+        mMovedVertices.clear();
+        mStaleNormals.clear();
+    }
+    TouchedAll();
+}
+
+void Mesh::BuildAdjacency() {
+    const int count = VertexCount();
+    const int triangleCount = static_cast<int>(mTriangles.size() / 3);
+    mAdjacencyStart.assign(count + 1, 0);
+    for (int t = 0; t < triangleCount; ++t) {
+        if (TriangleValid(t)) {
+            for (int corner = 0; corner < 3; ++corner) {
+                ++mAdjacencyStart[mTriangles[3 * t + corner] + 1];
+            }
+        }
+    }
+    for (int v = 0; v < count; ++v) {
+        mAdjacencyStart[v + 1] += mAdjacencyStart[v];
+    }
+    mAdjacency.resize(mAdjacencyStart[count]);
+    std::vector<int> cursor(mAdjacencyStart.begin(), mAdjacencyStart.end() - 1);
+    // Ascending triangles, corners in order: each vertex's row lists its triangles in the order
+    // the full recomputation adds them, a triangle twice when it names the vertex twice.
+    for (int t = 0; t < triangleCount; ++t) {
+        if (TriangleValid(t)) {
+            for (int corner = 0; corner < 3; ++corner) {
+                mAdjacency[cursor[mTriangles[3 * t + corner]]++] = t;
+            }
+        }
+    }
+    mFaceNormals.assign(triangleCount, glm::vec3(0.0f));
+    mVertexStamp.assign(count, 0);
+    mFaceStamp.assign(triangleCount, 0);
+    mStamp = 0;
+    mAdjacencyValid = true;
+}
+
+void Mesh::PrepareLocalNormals() {
+    if (mPrepared) {
+        return;
+    }
+    if (!mAdjacencyValid) {
+        BuildAdjacency();
+    }
+    std::vector<glm::vec3> given = std::move(mNormals);
+    SumNormals(true);
+    given.swap(mNormals);  // keep the mesh's own normals; `given` now holds the computed ones
+    mMovedVertices.clear();
+    mStaleNormals.clear();
+    if (mNormals.size() != mVertices.size()) {
+        return;  // no normals to keep: the first local call recomputes them all
+    }
+    for (int v = 0; v < VertexCount(); ++v) {
+        if (std::memcmp(&given[v], &mNormals[v], sizeof(glm::vec3)) != 0) {
+            mStaleNormals.push_back(v);
+        }
+    }
+    mPrepared = true;
+}
+
+void Mesh::RecalculateNormalsLocally() {
+    if (!mPrepared || mNormals.size() != mVertices.size()) {
+        if (!mAdjacencyValid) {
+            BuildAdjacency();
+        }
+        RecalculateNormals();
+        return;
+    }
+    if (mMovedVertices.empty() && mStaleNormals.empty()) {
+        return;
+    }
+    if (++mStamp == 0) {
+        std::fill(mVertexStamp.begin(), mVertexStamp.end(), 0u);
+        std::fill(mFaceStamp.begin(), mFaceStamp.end(), 0u);
+        mStamp = 1;
+    }
+    const std::uint32_t stamp = mStamp;
+    mFaces.clear();
+    for (int v : mMovedVertices) {
+        for (int a = mAdjacencyStart[v]; a < mAdjacencyStart[v + 1]; ++a) {
+            const int t = mAdjacency[a];
+            if (mFaceStamp[t] != stamp) {
+                mFaceStamp[t] = stamp;
+                mFaces.push_back(t);
+            }
+        }
+    }
+    mAffected.clear();
+    for (int t : mFaces) {
+        const int* corner = &mTriangles[3 * t];
+        mFaceNormals[t] = FaceNormal(mVertices[corner[0]], mVertices[corner[1]], mVertices[corner[2]]);
+        for (int c = 0; c < 3; ++c) {
+            if (mVertexStamp[corner[c]] != stamp) {
+                mVertexStamp[corner[c]] = stamp;
+                mAffected.push_back(corner[c]);
+            }
+        }
+    }
+    for (int v : mStaleNormals) {
+        if (mVertexStamp[v] != stamp) {
+            mVertexStamp[v] = stamp;
+            mAffected.push_back(v);
+        }
+    }
+    mMovedVertices.clear();
+    mStaleNormals.clear();
+    if (mAffected.empty()) {
+        return;
+    }
+    int lowest = VertexCount();
+    int highest = -1;
+    for (int u : mAffected) {
+        glm::vec3 sum(0.0f);
+        for (int a = mAdjacencyStart[u]; a < mAdjacencyStart[u + 1]; ++a) {
+            sum += mFaceNormals[mAdjacency[a]];
+        }
+        mNormals[u] = NormaliseSum(sum);
+        lowest = std::min(lowest, u);
+        highest = std::max(highest, u);
+    }
+    Touched(lowest, highest + 1);
+}
+
+void Mesh::RecalculateBounds() {
+    if (mVertices.empty()) {
+        mBounds = MeshBounds{};
+        return;
+    }
+    glm::vec3 low = mVertices.front();
+    glm::vec3 high = mVertices.front();
+    for (const glm::vec3& v : mVertices) {
+        low = glm::min(low, v);
+        high = glm::max(high, v);
+    }
+    mBounds.center = (low + high) * 0.5f;
+    mBounds.extents = (high - low) * 0.5f;
+}
+
+void Mesh::ClearDirtyRange() {
+    mDirty = VertexRange{};
+    mTrianglesDirty = false;
+}
+
+void Mesh::Touched(int first, int last) {
+    if (mDirty.Empty()) {
+        mDirty = VertexRange{first, last};
+    } else {
+        mDirty.first = std::min(mDirty.first, first);
+        mDirty.last = std::max(mDirty.last, last);
+    }
+    ++mChangeCount;
+}
+
+void Mesh::TouchedAll() {
+    mDirty = VertexRange{0, VertexCount()};
+    ++mChangeCount;
+}
+
+}  // namespace engine

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+/// Axis-aligned box of a mesh in its local space.
+struct MeshBounds {
+    glm::vec3 center{0.0f};
+    glm::vec3 extents{0.0f};  ///< half the size along each axis
+    glm::vec3 Min() const { return center - extents; }
+    glm::vec3 Max() const { return center + extents; }
+};
+
+/// A half-open run of vertex indices [first, last); empty when first >= last.
+struct VertexRange {
+    int first = 0;
+    int last = 0;
+    bool Empty() const { return first >= last; }
+};
+
+/// A triangle mesh on the CPU side: positions, normals, first UV set, colours and a triangle index
+/// list. The renderer watches ChangeCount() and uploads DirtyRange() of the vertex attributes.
+///
+/// Normals are defined by RecalculateNormals(): for every triangle in list order its face normal
+/// FaceNormal(a, b, c) (unnormalised, so its length is twice the triangle's area) is added to the
+/// sums of its three corners in corner order, starting from zero; each sum is then normalised with
+/// NormaliseSum(). Triangles that name an index outside the vertex array, and a trailing
+/// incomplete triangle, take no part.
+///
+/// RecalculateNormalsLocally() gives the same normals bit for bit at a cost that follows what
+/// changed: once prepared, the mesh remembers the positions written through SetVerticesAt() and
+/// recomputes only the faces around them and the normals of their corners, summing each vertex's
+/// triangles in the same order as the full recomputation.
+class Mesh {
+public:
+    Mesh() = default;
+
+    /// Builds a mesh from arrays. Attribute arrays must be empty or as long as the positions and
+    /// triangle indices must lie inside the positions; a bad array is logged and left empty.
+    static Mesh FromArrays(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals,
+                           std::vector<glm::vec2> uvs, std::vector<int> triangles,
+                           std::vector<glm::vec4> colours = {});
+
+    const std::vector<glm::vec3>& Vertices() const { return mVertices; }
+    const std::vector<glm::vec3>& Normals() const { return mNormals; }
+    const std::vector<glm::vec2>& Uvs() const { return mUvs; }
+    const std::vector<glm::vec4>& Colours() const { return mColours; }
+    const std::vector<int>& Triangles() const { return mTriangles; }
+    int VertexCount() const { return static_cast<int>(mVertices.size()); }
+
+    /// Replaces all positions (an upload of the whole array). A different count drops the
+    /// triangles that no longer fit only from normal computation; attributes keep their arrays.
+    void SetVertices(std::vector<glm::vec3> vertices);
+    /// Uploads some positions: vertex indices[k] takes values[k]. Both spans must be equal in
+    /// length and every index inside the vertex array, else the call is logged and does nothing.
+    void SetVerticesAt(std::span<const int> indices, std::span<const glm::vec3> values);
+    /// Attribute uploads: empty or one entry per vertex, else logged and ignored.
+    void SetNormals(std::vector<glm::vec3> normals);
+    void SetUvs(std::vector<glm::vec2> uvs);
+    void SetColours(std::vector<glm::vec4> colours);
+    /// Replaces the triangle list: a multiple of three indices inside the vertex array, else
+    /// logged and ignored.
+    void SetTriangles(std::vector<int> triangles);
+    /// Empties every array (counts as an upload).
+    void Clear();
+
+    /// Recomputes every normal as defined above.
+    void RecalculateNormals();
+    /// Leaves the normals exactly as RecalculateNormals() would, recomputing only what the
+    /// positions written since the last recomputation (and normals set from outside) affect.
+    /// Falls back to the full recomputation when the mesh is not prepared or everything changed
+    /// (a full SetVertices, SetNormals or SetTriangles).
+    void RecalculateNormalsLocally();
+    /// Prepares local recomputation: builds the vertex-to-triangle table and the face normals,
+    /// and finds the vertices whose current normals differ from a full recomputation (they are
+    /// recomputed by the next local call). O(size) once; kept until the triangles, the vertex
+    /// count or all positions change.
+    void PrepareLocalNormals();
+
+    /// Recomputes the box around all positions (zero box for an empty mesh).
+    void RecalculateBounds();
+    const MeshBounds& Bounds() const { return mBounds; }
+
+    /// Hint that the positions change often (the renderer keeps them in a streaming buffer).
+    void MarkDynamic() { mDynamic = true; }
+    bool IsDynamic() const { return mDynamic; }
+
+    /// Grows by one at every upload of any array and every normal recomputation that wrote.
+    std::uint64_t ChangeCount() const { return mChangeCount; }
+    /// Vertices whose attributes changed since the last ClearDirtyRange() (the triangle list has
+    /// its own flag).
+    VertexRange DirtyRange() const { return mDirty; }
+    bool TrianglesDirty() const { return mTrianglesDirty; }
+    /// Called by whoever consumed the changes (the renderer after its upload).
+    void ClearDirtyRange();
+
+    /// Face normal of a triangle: cross(b - a, c - a).
+    static glm::vec3 FaceNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
+    /// A summed normal made unit length; a zero (or NaN-length) sum gives (0, 0, 0).
+    static glm::vec3 NormaliseSum(const glm::vec3& sum);
+
+private:
+    void Touched(int first, int last);
+    void TouchedAll();
+    void Unprepared();
+    bool TriangleValid(int triangle) const;
+    void BuildAdjacency();
+    void SumNormals(bool keepFaces);
+
+    std::vector<glm::vec3> mVertices;
+    std::vector<glm::vec3> mNormals;
+    std::vector<glm::vec2> mUvs;
+    std::vector<glm::vec4> mColours;
+    std::vector<int> mTriangles;
+    MeshBounds mBounds;
+    bool mDynamic = false;
+    std::uint64_t mChangeCount = 0;
+    VertexRange mDirty;
+    bool mTrianglesDirty = false;
+
+    // Vertex-to-triangle table in triangle order, one entry per corner (compressed rows).
+    bool mAdjacencyValid = false;
+    std::vector<int> mAdjacencyStart;
+    std::vector<int> mAdjacency;
+    // Local recomputation. While prepared, every face normal is current except around the
+    // vertices in mMovedVertices, and every vertex normal equals the full recomputation except
+    // there and at mStaleNormals.
+    bool mPrepared = false;
+    std::vector<glm::vec3> mFaceNormals;
+    std::vector<int> mMovedVertices;
+    std::vector<int> mStaleNormals;
+    // Stamps mark what the current local call has collected already.
+    std::uint32_t mStamp = 0;
+    std::vector<std::uint32_t> mVertexStamp;
+    std::vector<std::uint32_t> mFaceStamp;
+    std::vector<int> mFaces;
+    std::vector<int> mAffected;
+};
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "engine/graphics/color.h"
+#include "engine/graphics/texture.h"
+
+namespace engine {
+
+/// The canvas of a texture-mode ground: four 32-bit floats per texel, rows from the top edge.
+///
+/// What the channels mean (every brush, picture and ground material follows this):
+///   - r: depth of the mark, 0 = untouched ground, 1 = the deepest the ground material shows;
+///        the ground is lowered by r times the material's "_TrackDepth".
+///   - g: darkening, 0 = the ground's own colour, 1 = as dark as the material's "_TrackDarkening".
+///   - b: wetness, 0 = dry, 1 = wet (fluid trails: darker and glossier).
+///   - a: coverage, 0 = unmarked, 1 = fully marked; where the material blends in its track detail.
+/// All zero is clean ground, so a new canvas (zero-filled) shows the ground unmarked. Starting and
+/// repair pictures are written in the same terms; a plain draw copies their values as they are.
+/// Brushes never make ground shallower, lighter, drier or less covered; only repair and clearing
+/// bring it back.
+class RenderTexture : public Texture {
+public:
+    ~RenderTexture() override;
+
+    /// A zero-filled canvas. Null, with an error in the log, when the size is outside
+    /// 1..kMaxSide, the canvas memory budget would be exceeded or the memory cannot be had.
+    static std::shared_ptr<RenderTexture> Create(int width, int height);
+
+    /// Texel as stored; coordinates outside are clamped to the edge.
+    Color GetPixel(int x, int y) const;
+    /// Sets a texel exactly; outside the canvas nothing happens.
+    void SetPixel(int x, int y, const Color& c);
+    /// Sets every texel.
+    void Fill(const Color& c);
+
+    /// Four floats per texel (r, g, b, a), rows from the top. Writing through these does not
+    /// count as a change by itself: call MarkChanged.
+    float* Row(int y) { return mData + RowOffset(y); }
+    const float* Row(int y) const { return mData + RowOffset(y); }
+    std::span<float> Data() { return {mData, FloatCount()}; }
+    std::span<const float> Data() const { return {mData, FloatCount()}; }
+
+    /// Bytes of texel memory of a canvas of this size.
+    static std::size_t BytesFor(int width, int height) {
+        return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 * sizeof(float);
+    }
+    /// Limits the texel memory all live canvases may hold together; 0 (the default) means no
+    /// limit beyond what the system grants. Creation beyond it fails cleanly.
+    static void SetMemoryBudget(std::size_t bytes);
+    static std::size_t MemoryBudget();
+    /// Texel memory held by the live canvases.
+    static std::size_t MemoryInUse();
+
+private:
+    RenderTexture(int width, int height, float* data);
+    std::size_t RowOffset(int y) const { return static_cast<std::size_t>(y) * Width() * 4; }
+    std::size_t FloatCount() const { return static_cast<std::size_t>(Width()) * Height() * 4; }
+
+    float* mData;
+};
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/graphics/texel4.h"
+
+namespace engine {
+
+class Material;
+
+/// The repair brush's per-pixel function: each draw moves every texel the fraction "_Opacity"
+/// of the way to the clean picture. Texels within kSnap of the picture take its value, so tracks
+/// vanish for good after a finite number of draws (and the canvas never decays into the
+/// denormal floats that would slow every later draw).
+struct RepairBrush {
+    static constexpr float kSnap = 1.0f / 1024.0f;
+
+    struct Params {
+        float step = 0.05f;
+    };
+
+    static Params Prepare(const Material& material);
+
+    static Texel4 Apply(Texel4 canvas, Texel4 sample, const Params& p) {
+        const Texel4 moved = texel::Lerp(canvas, sample, p.step);
+        return texel::Select(texel::Abs(sample - moved) <= texel::Splat(kSnap), sample, moved);
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/graphics/shader.h"
+
+namespace engine {
+
+/// Every shader by name. The engine's own shaders are there from the first look-up:
+///   - "Standard": the lit surface shader ("_Color", "_MainTex"); no canvas pass.
+///   - "Furrow/Ground": the ground that shows a canvas ("_Color", "_MainTex", "_DispTex",
+///     "_TrackDepth", "_TrackDarkening"); no canvas pass.
+///   - "Tolvane/Furrow/Furrow Brush": the drawing brush (FurrowBrush: "_Opacity", "_Height",
+///     "_Wetness", "_Rotation").
+///   - "Furrow/Repair Brush": blends the clean picture over the canvas by a step (RepairBrush:
+///     "_Opacity", "_Rotation").
+/// Shaders live until the program ends, so pointers to them stay valid.
+class ShaderRegistry {
+public:
+    static constexpr std::string_view kStandard = "Standard";
+    static constexpr std::string_view kGround = "Furrow/Ground";
+    static constexpr std::string_view kFurrowBrush = "Tolvane/Furrow/Furrow Brush";
+    static constexpr std::string_view kRepairBrush = "Furrow/Repair Brush";
+
+    /// The shader of that name, or null.
+    static const Shader* Find(std::string_view name);
+    /// Adds a shader; null, with an error in the log, when the name is taken.
+    static const Shader* Register(Shader shader);
+    /// Names of every registered shader, in registration order.
+    static std::vector<std::string> Names();
+};
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+// Texture mode of the deformable surface: the canvas, stamps, repair, clearing and export.
+
+#include <string>
+
+#include "engine/graphics/canvas_drawing.h"
+#include "engine/graphics/material.h"
+#include "engine/graphics/png.h"
+#include "engine/graphics/rect.h"
+#include "engine/graphics/render_texture.h"
+#include "engine/graphics/texture2d.h"
+#include "engine/log/log.h"
+#include "engine/time/time.h"
+#include "game/ground/furrow_object.h"
+
+namespace game {
+namespace {
+
+/// Repair intervals at or below this draw every frame.
+constexpr float kEveryFrameRepairInterval = 0.04f;
+
+engine::Rect WholeCanvas(const engine::RenderTexture& canvas) {
+    return {0.0f, 0.0f, static_cast<float>(canvas.Width()), static_cast<float>(canvas.Height())};
+}
+
+/// Draws a picture over the whole canvas, through a material's passes when one is given.
+void DrawOverCanvas(engine::RenderTexture& canvas, const engine::Texture& picture,
+                    const engine::Material* material) {
+    engine::CanvasDrawing drawing(canvas);
+    if (material != nullptr) {
+        drawing.DrawTexture(WholeCanvas(canvas), picture, *material);
+    } else {
+        drawing.DrawTexture(WholeCanvas(canvas), picture);
+    }
+}
+
+}  // namespace
+
+void Furrow_Object::SetUpTextureMode(std::shared_ptr<engine::Material> material) {
+    mTrackMaterial = std::move(material);
+    const int side = CanvasSide(frw_CanvasQuality);
+    mRenderTex = engine::RenderTexture::Create(side, side);
+    if (!mRenderTex) {
+        // The engine has logged why; stamps will report the missing canvas.
+        engine::Log::Error("Furrow Object - could not create a " + std::to_string(side) + "x" +
+                           std::to_string(side) + " canvas.");
+        return;
+    }
+    mTrackMaterial->SetTexture("_DispTex", mRenderTex);
+    if (frw_Canvas) {
+        engine::CanvasDrawing::Copy(*frw_Canvas, *mRenderTex);
+    }
+}
+
+void Furrow_Object::PUBLIC_SHADERtype_CreateTrack(const glm::vec2& TextureCoords, float Size,
+                                                  const std::shared_ptr<engine::Texture>& TrackGraphic,
+                                                  const std::shared_ptr<engine::Material>& TrackBrush,
+                                                  float Y_Rotation) {
+    if (!mRenderTex) {
+        engine::Log::Error(
+            "Furrow Object - there is no render texture. Please check if the script works properly or "
+            "contact the developer.");
+        SetEnabled(false);
+        return;
+    }
+    if (!TrackGraphic) {
+        return;
+    }
+    const glm::vec2 centre = engine::CanvasDrawing::UvToPixel(TextureCoords, *mRenderTex);
+    const engine::Rect square{centre.x - Size / 2.0f, centre.y - Size / 2.0f, Size, Size};
+    engine::CanvasDrawing drawing(*mRenderTex);
+    if (TrackBrush) {
+        TrackBrush->SetFloat("_Rotation", Y_Rotation);
+        drawing.DrawTexture(square, *TrackGraphic, *TrackBrush);
+    } else {
+        drawing.DrawTexture(square, *TrackGraphic);
+    }
+}
+
+void Furrow_Object::Update() {
+    CanvasRepairStep();
+}
+
+void Furrow_Object::CanvasRepairStep() {
+    if (!frw_UseShaderType || !frw_SurfaceRepairShader || !frw_CanvasRepairCopy) {
+        return;
+    }
+    if (frw_SurfaceRepairShaderInterval <= kEveryFrameRepairInterval) {
+        RepairDraw();
+        mTimerToRepairSurface = 0.0;
+        return;
+    }
+    if (mTimerToRepairSurface > static_cast<double>(frw_SurfaceRepairShaderInterval)) {
+        RepairDraw();
+        mTimerToRepairSurface = 0.0;
+    }
+    mTimerToRepairSurface += static_cast<double>(engine::Time::DeltaTime());
+}
+
+void Furrow_Object::RepairDraw() {
+    if (!mRenderTex) {
+        return;
+    }
+    DrawOverCanvas(*mRenderTex, *frw_CanvasRepairCopy, frw_RepairBrushType.get());
+}
+
+void Furrow_Object::PUBLIC_SHADERtype_ClearCanvasContent() {
+    if (!mRenderTex || !frw_Canvas) {
+        return;
+    }
+    DrawOverCanvas(*mRenderTex, *frw_Canvas, nullptr);
+}
+
+void Furrow_Object::PUBLIC_SHADERtype_SaveSurfaceCanvas(const std::string& FilePath) {
+    if (FilePath.empty() || !mTrackMaterial) {
+        return;
+    }
+    const std::shared_ptr<engine::Texture> source = mTrackMaterial->GetTexture("_DispTex");
+    if (!source) {
+        return;
+    }
+    std::shared_ptr<engine::Texture2D> image;
+    if (source->Kind() == engine::TextureKind::Canvas) {
+        image = engine::CanvasDrawing::ReadBack(static_cast<const engine::RenderTexture&>(*source));
+    } else {
+        image = std::static_pointer_cast<engine::Texture2D>(source);
+    }
+    if (!image) {
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = engine::Png::Encode(*image);
+    if (bytes.empty()) {
+        return;
+    }
+    std::string reason;
+    if (!engine::Png::WriteFile(FilePath, bytes, &reason)) {
+        engine::Log::Error("Furrow_Object error while writing canvas data");
+        engine::Log::Info("Furrow_Object: " + FilePath + ": " + reason);
+    }
+}
+
+}  // namespace game

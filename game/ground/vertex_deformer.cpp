@@ -1,0 +1,331 @@
+#include "game/ground/vertex_deformer.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/log/log.h"
+#include "game/ground/vertex_rules.h"
+
+namespace game {
+
+namespace {
+
+bool HasNegativeZero(const glm::vec3& v) {
+    for (int k = 0; k < 3; ++k) {
+        if (v[k] == 0.0f && std::signbit(v[k])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void VertexDeformer::Initialise(engine::Mesh& display) {
+    const std::vector<glm::vec3>& shape = display.Vertices();
+    const int count = static_cast<int>(shape.size());
+    mBase = shape;
+    mStart = shape;
+    mTarget = shape;
+    mEaseArmed = false;
+    mRepairArmed = false;
+    mDisplayVsTarget.Reset(count);
+    mBaseVsTarget.Reset(count);
+    mDisplayVsBase.Reset(count);
+    mTargetVsStart.Reset(count);
+    mStartNegativeZero.clear();
+    for (int v = 0; v < count; ++v) {
+        if (!Settles(shape[v])) {
+            mDisplayVsTarget.Insert(v);
+            mBaseVsTarget.Insert(v);
+            mTargetVsStart.Insert(v);
+        }
+        if (HasNegativeZero(shape[v])) {
+            mStartNegativeZero.push_back(v);
+        }
+    }
+
+    // The first recomputation replaces whatever normals the mesh came with; the mesh finds once
+    // where they differ, so that even that one stays local.
+    display.PrepareLocalNormals();
+
+    mGrid = HorizontalGrid{};
+    mDisplayChangeCount = display.ChangeCount();
+    mCountMismatchLogged = false;
+    mInitialised = true;
+}
+
+void VertexDeformer::PrepareIndex(const SurfacePose& pose) {
+    const HorizontalMap map = pose.Horizontal();
+    if (mInitialised && map.Finite()) {
+        double extraMargin = 0.0;
+        EnsureIndex(map, extraMargin);
+    }
+}
+
+void VertexDeformer::EnsureIndex(const HorizontalMap& map, double& extraMargin) {
+    if (!mGrid.Fits(map, extraMargin)) {
+        mGrid.Build(mTarget, map);
+        extraMargin = 0.0;
+    }
+}
+
+void VertexDeformer::CreateTrack(const VertexDeformSettings& settings, const glm::vec3& atPoint, float radius,
+                                 const glm::vec3& verticeDirection, const SurfacePose& pose,
+                                 engine::Mesh& display) {
+    if (!mInitialised) {
+        return;
+    }
+    ApplyTrack(TrackRequest{atPoint, TrackRadius(settings, radius), verticeDirection}, pose);
+    FinishRequest(settings, display);
+}
+
+void VertexDeformer::ApplyTrack(const TrackRequest& request, const SurfacePose& pose) {
+    const float radius = request.radius;
+    const glm::vec3 point = request.atPoint;
+    // A distance is never below a radius that is not positive, nor finite from an infinite point.
+    if (!mInitialised || !(radius > 0.0f) || !std::isfinite(point.x) || !std::isfinite(point.z)) {
+        return;
+    }
+    mCandidates.clear();
+    const auto test = [&](int v) {
+        if (HorizontalDistance(point, pose.ToWorld(mTarget[v])) < radius) {
+            mCandidates.push_back(v);
+        }
+    };
+    const HorizontalMap map = pose.Horizontal();
+    if (!map.Finite()) {
+        for (int v = 0; v < VertexCount(); ++v) {
+            test(v);
+        }
+    } else {
+        double extraMargin = 0.0;
+        EnsureIndex(map, extraMargin);
+        const double reach = radius + mGrid.Margin(map, point.x, point.z, radius) + extraMargin;
+        mGrid.ForEachCandidate(point.x - map.offsetX, point.z - map.offsetZ, reach, test);
+    }
+    // Written only after the whole test, so a vertex that moves into a cell not yet visited is
+    // not tested a second time at its new place.
+    for (int v : mCandidates) {
+        const glm::vec3 value = mBase[v] + request.direction;
+        if (!BitEqual(value, mTarget[v])) {
+            SetTarget(v, value);
+            mTargetVsStart.Insert(v);
+        }
+    }
+}
+
+void VertexDeformer::FinishRequest(const VertexDeformSettings& settings, engine::Mesh& display) {
+    if (!mInitialised) {
+        return;
+    }
+    if (DisplayUsable(display)) {
+        mChanged.clear();
+        if (!settings.frw_CustomInteractionSpeed) {
+            UploadTarget(display);
+        }
+        RefreshNormals(display);
+        Uploaded(display);
+    }
+    mEaseArmed = true;
+    mRepairArmed = true;
+}
+
+void VertexDeformer::AfterFrame(const VertexDeformSettings& settings, float deltaTime,
+                                engine::Mesh& display) {
+    if (!mInitialised || mTarget.empty()) {
+        return;
+    }
+    if (settings.frw_CustomInteractionSpeed && mEaseArmed && DisplayUsable(display)) {
+        const float t = ClampUnit(settings.frw_InteractionSpeed * deltaTime);
+        if (settings.frw_ContinuousEffect) {
+            EaseBase(t, display);
+        } else {
+            EaseDisplay(t, display);
+        }
+        Uploaded(display);
+    }
+    if (settings.frw_RepairSurface && mRepairArmed) {
+        Repair(settings, ClampUnit(settings.frw_RepairSpeed * deltaTime), display);
+    }
+}
+
+void VertexDeformer::ResetSurface() {
+    if (!mInitialised) {
+        return;
+    }
+    // Elsewhere T already equals S in value; only a -0 in S can still differ in its bits.
+    mTargetVsStart.Filter([&](int v) {
+        if (!BitEqual(mTarget[v], mStart[v])) {
+            SetTarget(v, mStart[v]);
+        }
+        return !TargetSettled(v);
+    });
+    for (int v : mStartNegativeZero) {
+        if (!BitEqual(mTarget[v], mStart[v])) {
+            SetTarget(v, mStart[v]);
+            mTargetVsStart.Insert(v);
+        }
+    }
+}
+
+void VertexDeformer::EaseBase(float t, engine::Mesh& display) {
+    bool allEqual = true;
+    mBaseVsTarget.Filter([&](int v) {
+        const glm::vec3 base = mBase[v];
+        const glm::vec3& target = mTarget[v];
+        if (!VerticesEqual(base, target)) {
+            allEqual = false;
+        }
+        const glm::vec3 moved = Interpolate(base, target, t);
+        if (!BitEqual(moved, base)) {
+            mBase[v] = moved;
+            mDisplayVsBase.Insert(v);
+        }
+        return !(BitEqual(moved, target) && Settles(moved));
+    });
+    UploadBase(display);
+    if (allEqual) {
+        mEaseArmed = false;
+    }
+    RefreshNormals(display);
+}
+
+void VertexDeformer::EaseDisplay(float t, engine::Mesh& display) {
+    bool allEqual = true;
+    mChanged.clear();
+    mValues.clear();
+    const std::vector<glm::vec3>& shown = display.Vertices();
+    mDisplayVsTarget.Filter([&](int v) {
+        const glm::vec3 current = shown[v];
+        const glm::vec3& target = mTarget[v];
+        if (!VerticesEqual(current, target)) {
+            allEqual = false;
+        }
+        const glm::vec3 moved = Interpolate(current, target, t);
+        if (!BitEqual(moved, current)) {
+            mChanged.push_back(v);
+            mValues.push_back(moved);
+            mDisplayVsBase.Insert(v);
+        }
+        return !(BitEqual(moved, target) && Settles(moved));
+    });
+    display.SetVerticesAt(mChanged, mValues);
+    if (allEqual) {
+        mEaseArmed = false;
+    }
+    RefreshNormals(display);
+}
+
+void VertexDeformer::Repair(const VertexDeformSettings& settings, float t, engine::Mesh& display) {
+    // The test compares base with target, before the target moves toward the set-up shape.
+    bool allEqual = true;
+    mBaseVsTarget.Filter([&](int v) {
+        const glm::vec3& base = mBase[v];
+        const glm::vec3& target = mTarget[v];
+        if (!VerticesEqual(base, target)) {
+            allEqual = false;
+        }
+        return !(BitEqual(base, target) && Settles(base));
+    });
+    mTargetVsStart.Filter([&](int v) {
+        const glm::vec3 target = mTarget[v];
+        const glm::vec3 moved = Interpolate(target, mStart[v], t);
+        if (!BitEqual(moved, target)) {
+            SetTarget(v, moved);
+        }
+        return !TargetSettled(v);
+    });
+    if (allEqual) {
+        mRepairArmed = false;
+    }
+    if (!settings.frw_CustomInteractionSpeed && DisplayUsable(display)) {
+        mChanged.clear();
+        UploadTarget(display);
+        RefreshNormals(display);
+        Uploaded(display);
+    }
+}
+
+void VertexDeformer::UploadTarget(engine::Mesh& display) {
+    mChanged.clear();
+    mValues.clear();
+    const std::vector<glm::vec3>& shown = display.Vertices();
+    mDisplayVsTarget.Filter([&](int v) {
+        const glm::vec3& target = mTarget[v];
+        if (!BitEqual(shown[v], target)) {
+            mChanged.push_back(v);
+            mValues.push_back(target);
+            mDisplayVsBase.Insert(v);
+        }
+        return !Settles(target);
+    });
+    display.SetVerticesAt(mChanged, mValues);
+}
+
+void VertexDeformer::UploadBase(engine::Mesh& display) {
+    mChanged.clear();
+    mValues.clear();
+    const std::vector<glm::vec3>& shown = display.Vertices();
+    mDisplayVsBase.Filter([&](int v) {
+        if (!BitEqual(shown[v], mBase[v])) {
+            mChanged.push_back(v);
+            mValues.push_back(mBase[v]);
+            mDisplayVsTarget.Insert(v);
+        }
+        return false;
+    });
+    display.SetVerticesAt(mChanged, mValues);
+}
+
+void VertexDeformer::RefreshNormals(engine::Mesh& display) {
+    display.RecalculateNormalsLocally();
+}
+
+void VertexDeformer::SetTarget(int vertex, const glm::vec3& value) {
+    if (mGrid.Built()) {
+        mGrid.Update(vertex, mTarget[vertex], value);
+    }
+    mTarget[vertex] = value;
+    mDisplayVsTarget.Insert(vertex);
+    mBaseVsTarget.Insert(vertex);
+}
+
+bool VertexDeformer::TargetSettled(int vertex) const {
+    return mTarget[vertex] == mStart[vertex] && Settles(mTarget[vertex]);
+}
+
+bool VertexDeformer::DisplayUsable(engine::Mesh& display) {
+    if (display.VertexCount() != VertexCount()) {
+        if (!mCountMismatchLogged) {
+            engine::Log::Error("Vertex deformation: the displayed mesh has " +
+                               std::to_string(display.VertexCount()) + " vertices, the surface's shapes " +
+                               std::to_string(VertexCount()) + "; the mesh is left as it is.");
+            mCountMismatchLogged = true;
+        }
+        return false;
+    }
+    if (display.ChangeCount() != mDisplayChangeCount) {
+        Resynchronise(display);
+    }
+    return true;
+}
+
+void VertexDeformer::Resynchronise(const engine::Mesh& display) {
+    const std::vector<glm::vec3>& shown = display.Vertices();
+    for (int v = 0; v < VertexCount(); ++v) {
+        if (!(BitEqual(shown[v], mTarget[v]) && Settles(shown[v]))) {
+            mDisplayVsTarget.Insert(v);
+        }
+        if (!BitEqual(shown[v], mBase[v])) {
+            mDisplayVsBase.Insert(v);
+        }
+    }
+    mDisplayChangeCount = display.ChangeCount();
+}
+
+void VertexDeformer::Uploaded(engine::Mesh& display) {
+    mDisplayChangeCount = display.ChangeCount();
+}
+
+}  // namespace game

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include <glm/glm.hpp>
+
+namespace game {
+
+// The vector rules of vertex deformation. Every path that must agree bit for bit (the plain loop,
+// the indexed one, the worker) calls these very functions; they rely on IEEE arithmetic without
+// contraction into fused multiply-adds.
+
+/// Squared length of the difference below 1e-10 (as a 32-bit float), i.e. closer than 1e-5.
+inline bool VerticesEqual(const glm::vec3& a, const glm::vec3& b) {
+    const glm::vec3 d = a - b;
+    return glm::dot(d, d) < 1e-10f;
+}
+
+/// Clamps to [0, 1]; NaN (an infinite speed times a zero frame) counts as 0, so nothing moves.
+inline float ClampUnit(float t) {
+    if (t > 0.0f) {
+        return t < 1.0f ? t : 1.0f;
+    }
+    return 0.0f;
+}
+
+/// a + (b - a) * t, t clamped to [0, 1] first.
+inline glm::vec3 Interpolate(const glm::vec3& a, const glm::vec3& b, float t) {
+    return a + (b - a) * ClampUnit(t);
+}
+
+/// Length of (p.x - q.x, 0, p.z - q.z): heights are ignored.
+inline float HorizontalDistance(const glm::vec3& p, const glm::vec3& q) {
+    return glm::length(glm::vec3(p.x - q.x, 0.0f, p.z - q.z));
+}
+
+/// Same bits in all three components.
+inline bool BitEqual(const glm::vec3& a, const glm::vec3& b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
+
+/// Finite and no negative zero: a vertex whose interpolation toward an equal value keeps every bit.
+inline bool Settles(const glm::vec3& v) {
+    const auto clean = [](float x) { return std::isfinite(x) && !(x == 0.0f && std::signbit(x)); };
+    return clean(v.x) && clean(v.y) && clean(v.z);
+}
+
+}  // namespace game

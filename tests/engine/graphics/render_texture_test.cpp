@@ -1,0 +1,80 @@
+#include "engine/graphics/render_texture.h"
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "engine/log/log.h"
+
+using engine::Color;
+using engine::RenderTexture;
+
+namespace {
+
+TEST(RenderTexture, NewCanvasIsZeroAndHoldsExactFloats) {
+    auto canvas = RenderTexture::Create(5, 3);
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->Kind(), engine::TextureKind::Canvas);
+    for (float v : canvas->Data()) {
+        ASSERT_EQ(v, 0.0f);
+    }
+    canvas->SetPixel(4, 2, {-1.5f, 2.25f, 1e-30f, 7.0f});
+    EXPECT_EQ(canvas->GetPixel(4, 2), Color(-1.5f, 2.25f, 1e-30f, 7.0f));
+    EXPECT_EQ(canvas->GetPixel(99, 99), Color(-1.5f, 2.25f, 1e-30f, 7.0f));  // clamped to the edge
+    EXPECT_EQ(canvas->Row(2)[4 * 4 + 1], 2.25f);
+    canvas->Fill(Color::White());
+    EXPECT_EQ(canvas->GetPixel(0, 0), Color::White());
+}
+
+TEST(RenderTexture, SizesOutsideTheLimitsAreRefused) {
+    engine::LogCapture log;
+    for (auto [w, h] : {std::pair{0, 1}, {1, 0}, {-4, 4}, {RenderTexture::kMaxSide + 1, 16}}) {
+        EXPECT_FALSE(RenderTexture::Create(w, h)) << w << "x" << h;
+    }
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 4);
+    EXPECT_TRUE(log.Contains("is outside 1..16384"));
+}
+
+TEST(RenderTexture, CanvasBeyondTheMemoryBudgetFailsCleanly) {
+    engine::LogCapture log;
+    const std::size_t inUse = RenderTexture::MemoryInUse();
+    RenderTexture::SetMemoryBudget(inUse + (512u << 20));
+    auto huge = RenderTexture::Create(8192, 8192);  // 1 GiB
+    EXPECT_FALSE(huge);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "exceeds the canvas memory budget"));
+    EXPECT_EQ(RenderTexture::MemoryInUse(), inUse);
+    {
+        auto fits = RenderTexture::Create(1024, 1024);
+        EXPECT_TRUE(fits);
+        EXPECT_EQ(RenderTexture::MemoryInUse(), inUse + RenderTexture::BytesFor(1024, 1024));
+    }
+    EXPECT_EQ(RenderTexture::MemoryInUse(), inUse);
+    RenderTexture::SetMemoryBudget(0);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define OFFROAD_SANITIZED 1
+#endif
+
+/// In a child process with an address-space limit of 256 MiB, a 1 GiB canvas cannot be had.
+[[noreturn]] void CreateUnderAddressLimit() {
+    rlimit limit{256u << 20, 256u << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    engine::LogCapture log;
+    auto canvas = RenderTexture::Create(8192, 8192);
+    const bool clean = !canvas && log.Contains(engine::LogLevel::Error, "not enough memory for 8192x8192");
+    std::_Exit(clean ? 0 : 1);
+}
+
+TEST(RenderTextureDeathTest, CanvasTheSystemRefusesFailsCleanly) {
+#ifdef OFFROAD_SANITIZED
+    GTEST_SKIP() << "sanitizers reserve address space beyond any limit";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CreateUnderAddressLimit(), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#include "engine/graphics/row_pool.h"
+
+#include <atomic>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RowPool, EveryRowRunsExactlyOnce) {
+    engine::RowPool pool;
+    struct Case {
+        int threads, begin, end, pixelsPerRow;
+    };
+    const std::vector<Case> cases = {{1, 0, 100, 1000},  {4, 0, 1000, 64}, {8, 5, 9, 100000},
+                                     {3, 0, 1, 1 << 20}, {2, 10, 10, 500}, {8, 0, 4096, 4096}};
+    for (const Case& c : cases) {
+        pool.SetThreadCount(c.threads);
+        std::vector<std::atomic<int>> hits(static_cast<std::size_t>(c.end) + 1);
+        pool.For(c.begin, c.end, c.pixelsPerRow, [&](int b, int e) {
+            EXPECT_LE(c.begin, b);
+            EXPECT_LE(e, c.end);
+            for (int y = b; y < e; ++y) {
+                ++hits[y];
+            }
+        });
+        for (int y = 0; y <= c.end; ++y) {
+            EXPECT_EQ(hits[y].load(), (y >= c.begin && y < c.end) ? 1 : 0) << "row " << y;
+        }
+    }
+}
+
+TEST(RowPool, ThreadCountIsLimited) {
+    engine::RowPool pool;
+    pool.SetThreadCount(0);
+    EXPECT_EQ(pool.ThreadCount(), 1);
+    pool.SetThreadCount(1000);
+    EXPECT_EQ(pool.ThreadCount(), engine::RowPool::kMaxThreads);
+}
+
+}  // namespace
