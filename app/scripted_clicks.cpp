@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/ref.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
@@ -42,10 +43,14 @@ bool PressWidget(std::string_view name) {
         engine::Log::Warning("click on '" + std::string(name) + "' ignored: the button is not interactable");
         return false;
     }
+    // The pointer comes, presses, releases and leaves, as a tap would.
+    engine::Ref<engine::Selectable> pressed(chosen);
     chosen->PointerEnter();
     chosen->PointerDown();
     chosen->PointerUp();
     chosen->Click();
+    if (engine::Selectable* still = pressed.Get())
+        still->PointerExit();
     return true;
 }
 

@@ -38,7 +38,9 @@ public:
     /// this volume times the listener's volume.
     float AudibleVolume() const;
 
+    /// Starts the clip when playOnAwake is set.
     void Awake() override;
+    /// Advances playback by the unscaled frame time; stops or loops at the end of the clip.
     void Update() override;
 
 private:

@@ -22,12 +22,16 @@ public:
         mListeners.push_back({++mNextId, std::move(listener)});
         return mNextId;
     }
+    /// Removes the listener with that id; unknown ids are ignored.
     void RemoveListener(int id) {
         std::erase_if(mListeners, [id](const Entry& e) { return e.id == id; });
     }
+    /// Removes every listener, the scene's bindings included.
     void RemoveAllListeners() { mListeners.clear(); }
+    /// How many listeners are bound.
     int ListenerCount() const { return static_cast<int>(mListeners.size()); }
 
+    /// Calls every listener with the arguments.
     void Invoke(Args... args) const {
         std::vector<Entry> snapshot = mListeners;
         for (const Entry& e : snapshot)

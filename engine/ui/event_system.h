@@ -18,7 +18,9 @@ class Selectable;
 /// in its update. The static queries work without one.
 class EventSystem : public Behaviour {
 public:
+    /// Follows the mouse pointer and every touch: hover, press, and a click on release.
     void Update() override;
+    /// Releases every pressed and hovered widget.
     void OnDisable() override;
 
     /// True when the mouse pointer (pointerId -1) or the touch with that finger id is over a

@@ -71,34 +71,32 @@ bool MainMenu::VehicleIndexValid(int index) const {
 }
 
 void MainMenu::Start() {
-    // 1. Register unless a live menu already is.
+    // Registered unless a live menu already is; a menu of an unloaded scene counts as gone.
     if (!Registered().Get())
         Registered() = this;
 
-    // 2. Advertising.
     platform::Ads().AddListener(this);
     mListening = true;
     platform::Ads().Initialize(gameId, testMode);
 
-    // 3. A race may have left the game paused.
+    // A race may have left the game paused.
     engine::AudioListener::SetPause(false);
     engine::Time::SetTimeScale(1.0f);
 
-    // 4. Every level is open.
+    // Every level is open.
     for (LevelSetting& level : levelSetting)
         level.locked = false;
 
-    // 5, 6. The saved level.
     const int scene = SavedGame::CurrentLevelNumber();
     const int position = SavedGame::CurrentLevelPosition();
     const int unlocked = SavedGame::CurrentLevelUnlocked();
     currentLevel(MakeLevelString(scene, position, unlocked));
     engine::Log::Info("Ahanda buradasın Start , " + MakeLevelString(scene, position, unlocked));
 
-    // 7.
+    // Also shows the saved vehicle already, since the shown index is still 0 here.
     CurrentPanel(static_cast<int>(Panels::MainMenu));
 
-    // 8. Quality: the stored setting is 1-based; 0 means never set.
+    // The stored quality is 1-based; 0 means never set.
     const int quality = SavedGame::QualitySettings();
     if (quality != 0) {
         engine::QualitySettings::SetQualityLevel(quality - 1, true);
@@ -107,17 +105,15 @@ void MainMenu::Start() {
         engine::QualitySettings::SetQualityLevel(1, true);
     }
 
-    // 9.
     RestoreControlMode();
 
-    // 10. Every vehicle is owned.
+    // Every vehicle is owned.
     for (size_t n = 0; n < vehicleSetting.size(); ++n)
         SavedGame::SetBoughtVehicle(static_cast<int>(n), 1);
 
-    // 11.
     RestoreSound();
 
-    // 12.
+    // A saved index outside the garage (a damaged save) falls back to the first vehicle.
     currentVehicleNumber = SavedGame::CurrentVehicle();
     if (!VehicleIndexValid(currentVehicleNumber) && !vehicleSetting.empty()) {
         engine::Log::Warning("MainMenu: saved vehicle " + std::to_string(currentVehicleNumber) +
@@ -127,13 +123,11 @@ void MainMenu::Start() {
     if (VehicleIndexValid(currentVehicleNumber))
         currentVehicle = vehicleSetting[static_cast<size_t>(currentVehicleNumber)];
 
-    // 13. Coin balance.
     if (SavedGame::GameScore() != 0)
         gameScore = SavedGame::GameScore();
     else
         SavedGame::SetGameScore(gameScore);
 
-    // 14.
     for (VehicleSetting& record : vehicleSetting)
         record.Bought = true;
     ShowVehicle(currentVehicleNumber);
@@ -368,18 +362,16 @@ void MainMenu::ShowRatings(const VehicleSetting& record) {
 }
 
 void MainMenu::Update() {
-    // 1.
     mSequence.BarStep();
 
     if (VehicleIndexValid(currentVehicleNumber)) {
         const VehicleSetting& record = vehicleSetting[static_cast<size_t>(currentVehicleNumber)];
-        // 2, 3.
         ShowRatings(record);
         if (menuGUI.GameScore)
             menuGUI.GameScore->SetText(std::to_string(gameScore));
         else
             ReportMissing("menuGUI.GameScore");
-        // 4. The shown vehicle is the chosen one.
+        // Every vehicle is owned, so the shown one is the chosen one.
         if (record.Bought) {
             if (menuGUI.customizeVehicle)
                 menuGUI.customizeVehicle->SetActive(true);
@@ -399,7 +391,6 @@ void MainMenu::Update() {
     } else if (menuGUI.GameScore) {
         menuGUI.GameScore->SetText(std::to_string(gameScore));
     }
-    // 5, 6.
     Orbit();
 }
 

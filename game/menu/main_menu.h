@@ -63,8 +63,12 @@ public:
     /// keeps a real menu from registering.
     static MainMenu* Instance();
 
+    /// The start-up: registration, advertising, pause and time scale, the saved level, panel,
+    /// quality, control mode, owned vehicles, sound and music, the shown vehicle, the balance.
     void Start() override;
+    /// The race start's bar, the garage labels and ratings, the saved vehicle choice, the orbit.
     void Update() override;
+    /// Stops listening to the advertising service.
     void OnDestroy() override;
 
     // Panels.

@@ -1,31 +1,21 @@
 #include "platform/vehicle/controller_mode.h"
 
-#include <string>
-
-#include "engine/log/log.h"
+#include "platform/vehicle/driving_controls.h"
 
 namespace platform {
 
-namespace {
-int gMode = static_cast<int>(ControllerModeKind::Buttons);
-}
-
+// The driving controls keep the mode they drive with; this is the same setting, not a copy, so the
+// menu's choice is what the controls of the next race read.
 void SetControllerMode(int mode) {
-    if (mode < static_cast<int>(ControllerModeKind::Buttons) ||
-        mode > static_cast<int>(ControllerModeKind::Joystick)) {
-        engine::Log::Warning("controller mode " + std::to_string(mode) +
-                             " ignored: 0 buttons, 1 tilt, 2 steering wheel or 3 joystick");
-        return;
-    }
-    gMode = mode;
+    DrivingControls::SetControllerMode(mode);
 }
 
 int ControllerMode() {
-    return gMode;
+    return DrivingControls::ControllerMode();
 }
 
 void ResetControllerMode() {
-    gMode = static_cast<int>(ControllerModeKind::Buttons);
+    DrivingControls::SetControllerMode(static_cast<int>(ControllerModeKind::Buttons));
 }
 
 }  // namespace platform

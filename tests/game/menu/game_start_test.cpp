@@ -28,8 +28,9 @@ TEST_F(GameStart, StartPressedTwiceFadesAndLoadsOnceThreeAndAHalfSecondsLater) {
     int frames = 0;
     while (!menu->sceneLoadingOperation() && frames++ < 600) {
         double since = engine::Time::Now() - pressed;
-        if (since < 2.5 - 1.5 / 60.0 || since > 2.5 + 1.5 / 60.0)
+        if (since < 2.5 - 1.5 / 60.0 || since > 2.5 + 1.5 / 60.0) {
             EXPECT_EQ(menu->menuGUI.loading->ActiveSelf(), since > 2.5) << since;
+        }
         Frames(1);
     }
     ASSERT_NE(menu->sceneLoadingOperation(), nullptr);

@@ -101,6 +101,15 @@ TEST_F(MenuStartup, StoredSettingsAreRestored) {
     EXPECT_EQ(LevelColor(0), glm::vec4(0.3f, 0.3f, 0.3f, 1));
 }
 
+TEST_F(MenuStartup, ASavedVehicleOutsideTheGarageFallsBackToTheFirst) {
+    SavedGame::SetCurrentVehicle(99);
+    Open();
+    EXPECT_EQ(Menu()->currentVehicleNumber, 0);
+    EXPECT_TRUE(Menu()->vehicleSetting[0].vehicle->ActiveSelf());
+    EXPECT_EQ(SavedGame::CurrentVehicle(), 0);
+    EXPECT_TRUE(mLog.Contains(engine::LogLevel::Warning, "saved vehicle 99 is not in the garage"));
+}
+
 TEST_F(MenuStartup, StartUpUnpausesAndSetsTheTimeScale) {
     engine::AudioListener::SetPause(true);
     Open(0);

@@ -2,6 +2,7 @@
 
 #include "engine/log/log.h"
 #include "platform/vehicle/controller_mode.h"
+#include "platform/vehicle/driving_controls.h"
 
 TEST(ControllerMode, KeepsTheLastValidModeAndRefusesOthers) {
     engine::LogCapture log;
@@ -17,4 +18,13 @@ TEST(ControllerMode, KeepsTheLastValidModeAndRefusesOthers) {
     EXPECT_EQ(platform::ControllerMode(), 2);
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 2);
     platform::ResetControllerMode();
+}
+
+TEST(ControllerMode, IsTheModeTheDrivingControlsDriveWith) {
+    platform::SetControllerMode(2);
+    EXPECT_EQ(platform::DrivingControls::ControllerMode(), 2);
+    platform::DrivingControls::SetControllerMode(1);
+    EXPECT_EQ(platform::ControllerMode(), 1);
+    platform::ResetControllerMode();
+    EXPECT_EQ(platform::DrivingControls::ControllerMode(), 0);
 }
