@@ -99,17 +99,19 @@ TEST_F(AutopilotRun, FromAFreshSaveItFinishesTheFirstLevelAndThePaymentsAddUp) {
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0);
 }
 
-TEST_F(AutopilotRun, EveryVehicleDrivesARouteToItsFinish) {
-    for (int vehicle = 0; vehicle < game::CarSelectAndCreate::kVehicles; ++vehicle) {
-        engine::Prefs().DeleteAll();
-        game::SavedGame::SetCurrentLevelNumber(2);
-        game::SavedGame::SetCurrentLevelPosition(1 + vehicle % 10);
-        game::SavedGame::SetSelectCarNumber(vehicle);
-        ASSERT_TRUE(Play(2, 1, 60 * 120)) << "vehicle " << vehicle << " on start " << 1 + vehicle % 10;
-        EXPECT_EQ(pilot->Results()[0].checkpoints, 4) << vehicle;
-        engine.reset();
-    }
+/// One run per vehicle template, each on another start position, so the runs spread over cores.
+class EveryVehicle : public AutopilotRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryVehicle, DrivesARouteToItsFinish) {
+    const int vehicle = GetParam();
+    game::SavedGame::SetCurrentLevelNumber(2);
+    game::SavedGame::SetCurrentLevelPosition(1 + vehicle % 10);
+    game::SavedGame::SetSelectCarNumber(vehicle);
+    ASSERT_TRUE(Play(2, 1, 60 * 120)) << "vehicle " << vehicle << " on start " << 1 + vehicle % 10;
+    EXPECT_EQ(pilot->Results()[0].checkpoints, 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Templates, EveryVehicle, ::testing::Range(0, game::CarSelectAndCreate::kVehicles));
 
 TEST_F(AutopilotRun, AtTheLastLevelOfTheBuildTheRunEndsForWantOfANextLevel) {
     game::SavedGame::SetCurrentLevelNumber(2);
