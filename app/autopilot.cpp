@@ -1,4 +1,5 @@
 #include "app/autopilot.h"
+#include "app/scripted_clicks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,11 +45,12 @@ std::string TimeTextOf(const game::CarSelectAndCreate& race) {
 Autopilot::Autopilot(AutopilotSettings settings) : mSettings(std::move(settings)) {}
 
 bool Autopilot::PressButton(const std::string& name) {
+    // Looked for quietly first: the autopilot waits for buttons that are not shown yet.
     engine::SceneManager* scenes = engine::SceneManager::Current();
     engine::Scene* scene = scenes ? scenes->ActiveScene() : nullptr;
     engine::GameObject* object = scene ? scene->Find(name) : nullptr;
     auto* button = object ? object->GetComponent<engine::Button>() : nullptr;
-    return button && button->Click();
+    return button && button->IsInteractable() && PressWidget(name);
 }
 
 platform::DrivingInput Autopilot::Steer(const glm::vec3& localTarget, float forwardSpeed,

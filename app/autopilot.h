@@ -62,8 +62,8 @@ public:
     const std::vector<RaceResult>& Results() const { return mResults; }
     int FinishedLevels() const { return static_cast<int>(mResults.size()); }
 
-    /// Clicks the interactable button on the active object of that name in the active scene; false
-    /// when there is none or it does not react.
+    /// Taps the shown, interactable button of that name in the active scene, as a finger would;
+    /// false (quietly) when there is none.
     static bool PressButton(const std::string& name);
     /// The driving input that heads a vehicle at this pose and speed toward the target.
     static platform::DrivingInput Steer(const glm::vec3& localTarget, float forwardSpeed,

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/autopilot.h"
+#include "app/scripted_clicks.h"
 #include "content/build_list.h"
 #include "engine/core/engine_loop.h"
 #include "engine/log/log.h"
@@ -30,6 +31,11 @@ int RunHeadless(const RunOptions& options) {
         engine::Log::Error("the boot scene could not be opened");
         return 1;
     }
+    // Scripted presses happen at the start of a frame, where a real click would be sampled.
+    ScriptedClicks clicks;
+    for (const std::string& click : options.clicks)
+        clicks.Add(click);
+    engine.AddFrameBeginHook([&clicks] { clicks.Step(engine::Time::Now()); });
     std::optional<Autopilot> pilot;
     if (options.autopilot) {
         AutopilotSettings pilotSettings;

@@ -6,7 +6,9 @@
 #include "content/fade_overlay.h"
 #include "content/service_settings.h"
 #include "content/ui_builder.h"
+#include "content/vehicle_paints.h"
 #include "engine/audio/audio_source.h"
+#include "engine/graphics/mesh_renderer.h"
 #include "engine/render/camera.h"
 #include "engine/render/quality_settings.h"
 #include "engine/ui/event_system.h"
@@ -29,7 +31,7 @@ struct VehicleEntry {
 };
 
 // The garage: names and ratings of the 25 vehicles, in saved-index order.
-constexpr std::array<VehicleEntry, 25> kVehicles = {{
+constexpr std::array<VehicleEntry, kVehicleCount> kVehicles = {{
     {"Dune Hopper", 70, 800, 8},     {"Mud Runner", 75, 900, 10},     {"Rock Crawler", 60, 1200, 6},
     {"Trail Blazer", 85, 950, 12},   {"Swamp Rat", 72, 850, 14},      {"Ridge Rider", 90, 1000, 15},
     {"Gravel King", 95, 1050, 16},   {"Canyon Goat", 80, 1250, 11},   {"Desert Fox", 105, 900, 18},
@@ -69,9 +71,11 @@ void BindToggle(engine::Toggle* toggle, MainMenu* menu, F operation) {
 void BuildGarageWorld(engine::Scene& scene, MainMenu* menu) {
     GameObject* root = scene.CreateObject("VehicleRoot");
     menu->vehicleRoot = root->GetTransform();
+    menu->allRestMaterials = VehiclePaintMaterials();
     for (size_t i = 0; i < kVehicles.size(); ++i) {
         const VehicleEntry& entry = kVehicles[i];
         GameObject* model = scene.CreateObject("VehicleModel" + std::to_string(i + 1), root);
+        model->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(VehiclePaintMaterials()[i]);
         game::VehicleSetting record;
         record.name = entry.name;
         record.vehicle = model;

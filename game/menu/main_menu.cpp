@@ -315,7 +315,12 @@ void MainMenu::EraseSave() {
         scenes->LoadScene(0);
     else
         engine::Log::Error("MainMenu: no scene manager to load the boot scene");
-    (void)kRestColor;
+    for (const std::shared_ptr<engine::Material>& material : allRestMaterials) {
+        if (material)
+            material->SetColor("_Color", engine::Color(kRestColor));
+        else
+            ReportMissing("allRestMaterials");
+    }
 }
 
 // ---- Garage ----

@@ -8,6 +8,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "engine/graphics/material.h"
 #include "engine/scene/component.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/animator.h"
@@ -37,6 +38,9 @@ public:
     engine::Ref<engine::Animator> FadeBackGround;
     engine::Ref<engine::AudioSource> menuMusic;
     engine::Ref<engine::Transform> vehicleRoot;  ///< the point the garage view orbits
+    /// Materials whose "_Color" erase all resets (the vehicles' paint). Shared assets: the reset
+    /// stays in force for the rest of the run.
+    std::vector<std::shared_ptr<engine::Material>> allRestMaterials;
     MenuPanels menuPanels;
     MenuGUI menuGUI;
     std::vector<VehicleSetting> vehicleSetting;  ///< at most 25; index = saved vehicle index

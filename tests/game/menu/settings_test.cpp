@@ -1,4 +1,5 @@
 #include "engine/audio/audio_listener.h"
+#include "engine/graphics/mesh_renderer.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/quality_settings.h"
 #include "game/state/saved_keys.h"
@@ -121,8 +122,14 @@ TEST_F(MenuSettings, EraseSaveThenRestartBehavesLikeTheFirstRun) {
     Click("AudioToggle");
     Click("Quality5");
     ASSERT_EQ(SavedGame::CurrentVehicle(), 2);
+    ASSERT_EQ(Menu()->allRestMaterials.size(), 25u);
+    const auto paints = Menu()->allRestMaterials;
+    for (const auto& paint : paints)
+        paint->SetColor("_Color", engine::Color(0.9f, 0.1f, 0.1f, 1.0f));
 
     Click("EraseSave");
+    for (const auto& paint : paints)
+        EXPECT_EQ(paint->GetColor("_Color").ToVec4(), glm::vec4(0.7f, 0.7f, 0.7f, 1.0f));
     EXPECT_EQ(ActiveIndex(), 0);  // loaded directly, at the end of the click's frame
     EXPECT_EQ(SavedGame::PreLoad(), 1);
     ASSERT_TRUE(UntilMenu());
@@ -141,4 +148,8 @@ TEST_F(MenuSettings, EraseSaveThenRestartBehavesLikeTheFirstRun) {
     EXPECT_TRUE(Menu()->menuGUI.ButtonMode->IsOn());
     EXPECT_FALSE(Menu()->menuMusic->Mute());
     EXPECT_FLOAT_EQ(engine::AudioListener::Volume(), 1.0f);
+    // The reset colours hold in the new menu: its vehicles wear the same paint.
+    auto* renderer = Menu()->vehicleSetting[4].vehicle->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->RenderedMaterial()->GetColor("_Color").ToVec4(), glm::vec4(0.7f, 0.7f, 0.7f, 1.0f));
 }
