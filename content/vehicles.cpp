@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "content/vehicle_paints.h"
+#include "engine/graphics/mesh_renderer.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -21,46 +23,36 @@ constexpr float kWheelRadius = 0.35f;
 
 constexpr std::array<const char*, 4> kWheelNames = {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"};
 
-VehicleSpec Spec(const char* name, glm::vec3 colour, float mass, float motor, float speed, float grip) {
+/// Tuning from the garage's ratings: speed (60 to 130) sets the top speed, braking (800 to 1450)
+/// the brakes and the weight, nitro (6 to 30) the engine's pull.
+VehicleSpec Spec(const char* name, float speed, float braking, float nitro) {
     VehicleSpec spec;
     spec.name = name;
-    spec.colour = colour;
-    spec.mass = mass;
-    spec.motorForce = motor;
-    spec.maxSpeed = speed;
-    spec.grip = grip;
+    spec.maxSpeed = 18.0f + 0.1f * speed;
+    spec.brakeForce = 12.0f * braking;
+    spec.mass = 1000.0f + 0.4f * braking;
+    spec.motorForce = spec.mass * (5.0f + 0.08f * nitro);
+    spec.grip = 1.05f + 0.0001f * braking;
     return spec;
 }
 
 }  // namespace
 
-const std::array<VehicleSpec, 25>& VehicleSpecs() {
-    static const std::array<VehicleSpec, 25> specs = {
-        Spec("Mud Runner", {0.80f, 0.20f, 0.15f}, 1300, 8000, 26, 1.10f),
-        Spec("Dust Devil", {0.90f, 0.65f, 0.20f}, 1250, 7800, 27, 1.05f),
-        Spec("Rock Hopper", {0.25f, 0.45f, 0.80f}, 1400, 8600, 25, 1.15f),
-        Spec("Trail Fox", {0.95f, 0.45f, 0.10f}, 1200, 7600, 28, 1.05f),
-        Spec("Ridge Goat", {0.35f, 0.60f, 0.30f}, 1450, 8800, 24, 1.20f),
-        Spec("Sand Viper", {0.85f, 0.80f, 0.55f}, 1150, 7400, 29, 1.00f),
-        Spec("Creek Bear", {0.45f, 0.30f, 0.20f}, 1600, 9600, 23, 1.20f),
-        Spec("Gravel Hawk", {0.60f, 0.60f, 0.65f}, 1280, 8100, 27, 1.10f),
-        Spec("Bog Beast", {0.20f, 0.35f, 0.20f}, 1700, 10000, 22, 1.25f),
-        Spec("Canyon Cat", {0.95f, 0.85f, 0.20f}, 1220, 7900, 28, 1.05f),
-        Spec("Storm Ox", {0.30f, 0.30f, 0.35f}, 1650, 9800, 23, 1.20f),
-        Spec("Dune Wolf", {0.75f, 0.55f, 0.35f}, 1180, 7500, 29, 1.00f),
-        Spec("Forest Elk", {0.15f, 0.50f, 0.35f}, 1500, 9000, 25, 1.15f),
-        Spec("Ash Raven", {0.10f, 0.10f, 0.12f}, 1320, 8300, 27, 1.10f),
-        Spec("Clay Badger", {0.70f, 0.40f, 0.30f}, 1420, 8700, 25, 1.15f),
-        Spec("Frost Lynx", {0.85f, 0.92f, 0.98f}, 1260, 8000, 28, 1.05f),
-        Spec("Iron Boar", {0.40f, 0.42f, 0.45f}, 1750, 10200, 22, 1.25f),
-        Spec("Reed Heron", {0.55f, 0.75f, 0.85f}, 1240, 7900, 28, 1.05f),
-        Spec("Slate Rhino", {0.35f, 0.38f, 0.42f}, 1800, 10500, 21, 1.25f),
-        Spec("Amber Coyote", {0.95f, 0.60f, 0.15f}, 1210, 7700, 29, 1.05f),
-        Spec("Moss Turtle", {0.40f, 0.55f, 0.25f}, 1550, 9300, 24, 1.20f),
-        Spec("Ruby Falcon", {0.75f, 0.05f, 0.15f}, 1190, 7600, 30, 1.00f),
-        Spec("Copper Mule", {0.72f, 0.45f, 0.20f}, 1480, 8900, 25, 1.15f),
-        Spec("Night Jackal", {0.12f, 0.12f, 0.30f}, 1300, 8200, 27, 1.10f),
-        Spec("Solar Bison", {0.98f, 0.75f, 0.05f}, 1680, 9900, 23, 1.20f),
+const std::array<VehicleSpec, kVehicleCount>& VehicleSpecs() {
+    static const std::array<VehicleSpec, kVehicleCount> specs = {
+        Spec("Dune Hopper", 70, 800, 8),     Spec("Mud Runner", 75, 900, 10),
+        Spec("Rock Crawler", 60, 1200, 6),   Spec("Trail Blazer", 85, 950, 12),
+        Spec("Swamp Rat", 72, 850, 14),      Spec("Ridge Rider", 90, 1000, 15),
+        Spec("Gravel King", 95, 1050, 16),   Spec("Canyon Goat", 80, 1250, 11),
+        Spec("Desert Fox", 105, 900, 18),    Spec("Forest Ranger", 88, 1100, 13),
+        Spec("Boulder Basher", 78, 1300, 9), Spec("Sand Viper", 110, 950, 20),
+        Spec("Hill Climber", 92, 1150, 17),  Spec("Creek Jumper", 98, 1000, 19),
+        Spec("Timber Wolf", 102, 1200, 21),  Spec("Storm Chaser", 115, 1050, 24),
+        Spec("Iron Mule", 70, 1400, 10),     Spec("Red Scorpion", 118, 1100, 25),
+        Spec("Glacier Bear", 86, 1350, 14),  Spec("Lava Runner", 120, 1150, 26),
+        Spec("Thunder Bull", 112, 1300, 22), Spec("Night Owl", 108, 1250, 23),
+        Spec("Steel Rhino", 96, 1450, 18),   Spec("Sky Hawk", 125, 1200, 28),
+        Spec("Wild Mustang", 130, 1300, 30),
     };
     return specs;
 }
@@ -77,12 +69,18 @@ VehicleTemplate MakeVehicleTemplate(engine::Scene& scene, int number, const Vehi
     body->SetCenter(kBodyCenter);
     made.root->AddComponent<engine::Rigidbody>()->SetMass(spec.mass);
 
+    const auto& paints = VehiclePaintMaterials();
+    if (number >= 0 && number < static_cast<int>(paints.size())) {
+        made.root->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
+            paints[static_cast<size_t>(number)]);
+    }
+
     auto* controller = made.root->AddComponent<platform::VehicleController>();
     controller->settings.mass = spec.mass;
     controller->settings.motorForce = spec.motorForce;
     controller->settings.maxSpeed = spec.maxSpeed;
+    controller->settings.brakeForce = spec.brakeForce;
     controller->settings.grip = spec.grip;
-    controller->settings.maxSteerAngle = spec.maxSteerAngle;
     controller->wheels = platform::VehicleController::FourWheels(kHalfTrack, kFrontAxle, kRearAxle,
                                                                  kWheelAnchorY, kWheelRadius);
     for (size_t i = 0; i < made.wheels.size(); ++i) {

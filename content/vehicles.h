@@ -6,24 +6,25 @@
 
 #include <glm/glm.hpp>
 
+#include "content/vehicle_paints.h"
 #include "engine/scene/scene.h"
 
 namespace content {
 
-/// What tells the garage's vehicles apart: name, paint and tuning. They share one body for now.
+/// What tells the garage's vehicles apart: name and tuning. They share one body for now; the paint
+/// is the vehicle's shared paint material (content/vehicle_paints.h), the one the garage colours.
 struct VehicleSpec {
     std::string name;
-    /// Body paint, linear RGB 0 to 1 (shown once the renderer draws vehicles).
-    glm::vec3 colour{1.0f};
     float mass = 1300.0f;
     float motorForce = 8000.0f;
     float maxSpeed = 28.0f;
+    float brakeForce = 14000.0f;
     float grip = 1.1f;
-    float maxSteerAngle = 32.0f;
 };
 
-/// The garage's vehicles, index = vehicle number.
-const std::array<VehicleSpec, 25>& VehicleSpecs();
+/// The garage's vehicles, index = vehicle number, named as the garage shows them; the tuning
+/// follows the garage's speed, braking and nitro ratings.
+const std::array<VehicleSpec, kVehicleCount>& VehicleSpecs();
 
 /// A vehicle template and the objects of its four wheels (front left, front right, rear left, rear
 /// right), where wheel effects such as track emitters are attached.

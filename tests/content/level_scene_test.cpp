@@ -2,7 +2,9 @@
 
 #include <fstream>
 
+#include "content/vehicle_paints.h"
 #include "content/vehicles.h"
+#include "engine/graphics/mesh_renderer.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/preference_store.h"
@@ -54,6 +56,12 @@ TEST_F(LevelScene, HoldsTwentyFiveVehicleTemplatesTenMarkersAndTenHiddenGroups) 
         EXPECT_NE(car->GetComponent<BoxCollider>(), nullptr) << n;
         EXPECT_EQ(car->GetComponent<platform::VehicleController>()->wheels.size(), 4u) << n;
         EXPECT_NE(car->GetTransform()->Find("Wheel RL"), nullptr) << "room for wheel effects";
+        auto* body = car->GetComponent<MeshRenderer>();
+        ASSERT_NE(body, nullptr) << n;
+        EXPECT_EQ(body->SharedMaterial(), content::VehiclePaintMaterials()[n])
+            << "the paint the garage colours";
+        EXPECT_EQ(car->Name(), "Vehicle " + std::string(n < 10 ? "0" : "") + std::to_string(n) + " " +
+                                   content::VehicleSpecs()[n].name);
     }
     for (int p = 1; p <= 10; ++p) {
         ASSERT_TRUE(*setup->StartMarker(p)) << p;
