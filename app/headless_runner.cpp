@@ -1,7 +1,10 @@
 #include "app/headless_runner.h"
 
+#include <climits>
 #include <cstdlib>
+#include <optional>
 
+#include "app/autopilot.h"
 #include "app/scripted_clicks.h"
 #include "content/build_list.h"
 #include "engine/core/engine_loop.h"
@@ -30,13 +33,37 @@ int RunHeadless(const RunOptions& options) {
     }
     // Scripted presses happen at the start of a frame, where a real click would be sampled.
     ScriptedClicks clicks;
-    for (const std::string& click : options.clicks) clicks.Add(click);
+    for (const std::string& click : options.clicks)
+        clicks.Add(click);
     engine.AddFrameBeginHook([&clicks] { clicks.Step(engine::Time::Now()); });
-    // Without a frame count the run goes on until something asks it to end.
-    const int frames = options.frames > 0 ? options.frames : 600;
+    std::optional<Autopilot> pilot;
+    if (options.autopilot) {
+        AutopilotSettings pilotSettings;
+        pilotSettings.levels = options.levels;
+        pilot.emplace(pilotSettings);
+        engine.AddFrameBeginHook([&engine, &pilot] {
+            pilot->Step();
+            if (pilot->Done() || pilot->Failed()) {
+                engine.RequestQuit();
+            }
+        });
+    }
+    // Without a frame count a plain run shows the hand-over to the menu; the autopilot plays until
+    // it is done.
+    const int frames = options.frames > 0 ? options.frames : (pilot ? INT_MAX : 600);
     engine.RunFrames(frames);
     engine.Shutdown();
     engine::Log::Info("run ended after " + std::to_string(engine::Time::FrameCount()) + " frames");
+    if (pilot) {
+        if (pilot->Failed()) {
+            return 1;
+        }
+        if (options.levels > 0 && pilot->FinishedLevels() < options.levels) {
+            engine::Log::Error("autopilot: finished " + std::to_string(pilot->FinishedLevels()) + " of " +
+                               std::to_string(options.levels) + " levels");
+            return 1;
+        }
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "content/build_list.h"
 
 #include "content/boot_scene.h"
+#include "content/level_scene.h"
 #include "content/menu_scene.h"
 
 namespace content {
@@ -9,6 +10,7 @@ std::vector<engine::SceneDefinition> BuildList() {
     return {
         {"Boot", BuildBootScene},
         {"MainMenu", BuildMenuScene},
+        LevelSceneDefinition(2, "Level 1"),
     };
 }
 

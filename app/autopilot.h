@@ -1,0 +1,100 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/scene.h"
+#include "platform/vehicle/driving_input.h"
+
+namespace app {
+
+/// How the autopilot plays.
+struct AutopilotSettings {
+    /// Buttons pressed in this order in the main menu: open the level list, then start the race.
+    std::vector<std::string> menuButtons = {"LevelSelect", "Start"};
+    /// Name of the finish panel's button that goes on to the next level.
+    std::string nextLevelButton = "NextLevel";
+    /// Seconds of game time before each press, as a person takes a moment to read the screen.
+    double pressDelay = 0.5;
+    /// Seconds a menu button may take to appear before the autopilot gives up on it and goes on.
+    double buttonPatience = 3.0;
+    /// End after this many finished levels; 0 goes on until there is no next level.
+    int levels = 0;
+    /// Driving: speeds (m/s) on straights and in sharp turns, steering lock angle (degrees at which
+    /// the steering is full).
+    float cruiseSpeed = 16.0f;
+    float turnSpeed = 7.0f;
+    float fullLockAngle = 25.0f;
+    /// Seconds without getting nearer before backing up, and how long to back up.
+    double stuckSeconds = 3.0;
+    double backUpSeconds = 1.5;
+    /// A race that has not finished after this many seconds of game time fails the run.
+    double raceTimeout = 240.0;
+};
+
+/// What one finished race showed.
+struct RaceResult {
+    int buildIndex = -1;
+    /// The race clock as the finish panel shows it ("Time: 00:21.50").
+    std::string timeText;
+    /// Coins of this race (checkpoints and pickups).
+    int coins = 0;
+    int adTokens = 0;
+    int checkpoints = 0;
+};
+
+/// Plays the game as a person would, one step per frame (the headless runner calls Step at the start
+/// of every frame): in the main menu it presses the level-list button and then "Start"; in a race it
+/// drives the current vehicle through the driving controls toward the current checkpoint; at the
+/// finish panel it presses "NextLevel". Buttons are pressed by name with the widgets' click, so a
+/// button that is hidden or not interactable does nothing, as for a person. It logs one line per
+/// checkpoint reached and one per finish.
+class Autopilot {
+public:
+    explicit Autopilot(AutopilotSettings settings = {});
+
+    /// One frame of play.
+    void Step();
+    /// True once the asked number of levels is finished, or a finish offers no next level.
+    bool Done() const { return mDone; }
+    /// True when a race did not finish in time.
+    bool Failed() const { return mFailed; }
+    const std::vector<RaceResult>& Results() const { return mResults; }
+    int FinishedLevels() const { return static_cast<int>(mResults.size()); }
+
+    /// Taps the shown, interactable button of that name in the active scene, as a finger would;
+    /// false (quietly) when there is none.
+    static bool PressButton(const std::string& name);
+    /// The driving input that heads a vehicle at this pose and speed toward the target.
+    static platform::DrivingInput Steer(const glm::vec3& localTarget, float forwardSpeed,
+                                        const AutopilotSettings& settings);
+
+private:
+    void EnterScene(engine::Scene& scene);
+    void StepMenu();
+    void StepRace(engine::Scene& scene);
+    void Drive(const engine::GameObject& checkpoint);
+    void ReportCheckpoints(engine::Scene& scene);
+    void ReportFinish(engine::Scene& scene);
+
+    AutopilotSettings mSettings;
+    std::vector<RaceResult> mResults;
+    bool mDone = false;
+    bool mFailed = false;
+
+    const engine::Scene* mScene = nullptr;
+    double mSceneStart = 0.0;
+    double mNextPress = 0.0;
+    size_t mMenuStep = 0;
+    // Race state.
+    int mCheckpointsReached = 0;
+    int mCheckpointsTotal = 0;
+    bool mFinishSeen = false;
+    bool mLeaving = false;
+    double mBestDistanceTime = 0.0;
+    float mBestDistance = 0.0f;
+    engine::ObjectId mTargetId;
+    double mBackUpUntil = -1.0;
+};
+
+}  // namespace app

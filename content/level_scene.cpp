@@ -1,0 +1,279 @@
+#include "content/level_scene.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "content/fade_overlay.h"
+#include "content/service_settings.h"
+#include "content/ui_builder.h"
+#include "content/vehicles.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/input/key_code.h"
+#include "engine/log/log.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/render/camera.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "game/race/car_select_and_create.h"
+#include "game/race/coin_basket.h"
+#include "game/race/finish_panel.h"
+#include "game/race/follow_current_vehicle.h"
+#include "game/race/game_ui.h"
+#include "game/race/no_ads_coin.h"
+#include "game/race/run_button.h"
+#include "game/race/smooth_follow.h"
+#include "game/race/waypoint.h"
+#include "game/race/waypoint_controller.h"
+#include "platform/vehicle/driving_controls.h"
+
+#ifndef OFFROAD_CONTENT_DIR
+#define OFFROAD_CONTENT_DIR "content"
+#endif
+
+namespace content {
+namespace {
+
+/// A listener that runs an action of a scene component, or logs that the component is gone.
+template <class T>
+std::function<void()> Call(T* target, void (T::*action)(), const char* what) {
+    engine::Ref<T> handle(target);
+    return [handle, action, what] {
+        if (T* live = handle.Get()) {
+            (live->*action)();
+        } else {
+            engine::Log::Error(std::string(what) + ": the component it calls is gone");
+        }
+    };
+}
+
+/// Binds a pause-panel switch to a race screen action that reads the switch.
+void BindToggle(engine::Toggle* toggle, game::GameUI& ui, void (game::GameUI::*action)(engine::Toggle*)) {
+    engine::Ref<game::GameUI> uiHandle(&ui);
+    engine::Ref<engine::Toggle> toggleHandle(toggle);
+    toggle->onValueChanged.AddListener([uiHandle, toggleHandle, action](bool) {
+        if (game::GameUI* live = uiHandle.Get()) {
+            (live->*action)(toggleHandle.Get());
+        }
+    });
+}
+
+/// The race screen, pause panel, finish panel, fade and loading panel, sounds, and the three race
+/// components that drive them.
+void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCreate& setup,
+                  game::FinishPanel& finish) {
+    UiBuilder build(scene);
+    const glm::vec2 button{200, 60};
+    const glm::vec2 line{360, 40};
+    engine::GameObject* canvas = build.Rect("Canvas", nullptr, {0, 0}, {1280, 720});
+    scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
+
+    engine::GameObject* raceScreen = build.Rect("RaceScreen", canvas, {0, 0}, {1280, 720});
+    engine::Button* pause = build.MakeButton(race_buttons::Pause, raceScreen, {1060, 640}, button, "II",
+                                             Call(&ui, &game::GameUI::PauseGame, "Pause"));
+    pause->GetGameObject()->AddComponent<game::RunButton>()->keyPress = engine::KeyCode::Escape;
+    setup.CurrentTime = build.Label("CurrentTime", raceScreen, {20, 660}, line, "Time: 00:00.00");
+    setup.OffRoadCoin = build.Label("OffRoadCoin", raceScreen, {20, 620}, line, "Off Road Coins: 0");
+    setup.AdsCoinText = build.Label("AdsCoinText", raceScreen, {20, 580}, line, "Ads Coin: 0");
+    engine::Text* countdown = build.Label("StartTimeUI", raceScreen, {540, 320}, {200, 120}, "Ready");
+    countdown->GetGameObject()->AddComponent<engine::AudioSource>()->playOnAwake = false;
+
+    engine::GameObject* pausePanel =
+        build.Panel("PausePanel", canvas, {340, 160}, {600, 400}, {0, 0, 0, 0.7f})->GetGameObject();
+    build.MakeButton(race_buttons::Resume, pausePanel, {200, 300}, button, "Resume",
+                     Call(&ui, &game::GameUI::ResumeGame, "Resume"));
+    build.MakeButton(race_buttons::Restart, pausePanel, {200, 220}, button, "Restart",
+                     Call(&ui, &game::GameUI::RestartGame, "Restart"));
+    build.MakeButton(race_buttons::Menu, pausePanel, {200, 140}, button, "Menu",
+                     Call(&ui, &game::GameUI::MainMenu, "Menu"));
+    engine::Toggle* audio = build.MakeToggle("AudioToggle", pausePanel, {60, 40}, "Sound", true);
+    engine::Toggle* music = build.MakeToggle("MusicToggle", pausePanel, {340, 40}, "Music", true);
+    BindToggle(audio, ui, &game::GameUI::DisableAudio);
+    BindToggle(music, ui, &game::GameUI::DisableMusic);
+    pausePanel->SetActive(false);
+
+    engine::GameObject* finishPanel =
+        build.Panel("FinishPanel1", canvas, {240, 100}, {800, 520}, {0, 0, 0, 0.75f})->GetGameObject();
+    setup.FinishCurrentTime =
+        build.Label("FinishCurrentTime", finishPanel, {40, 440}, line, "Time: 00:00.00");
+    setup.TrackScore = build.Label("TrackScore", finishPanel, {40, 390}, line, "TRACK:50");
+    setup.OffroadScore = build.Label("OffroadScore", finishPanel, {40, 340}, line, "OFF ROAD:0");
+    setup.TotalCoin = build.Label("TotalCoin", finishPanel, {40, 290}, line, "TOTAL:100");
+    build.MakeButton(race_buttons::Restart, finishPanel, {40, 60}, button, "Restart",
+                     Call(&ui, &game::GameUI::RestartGame, "Restart"));
+    build.MakeButton(race_buttons::Menu, finishPanel, {300, 60}, button, "Menu",
+                     Call(&ui, &game::GameUI::MainMenu, "Menu"));
+    engine::Button* next = build.MakeButton(race_buttons::NextLevel, finishPanel, {560, 60}, button,
+                                            "Next level", Call(&ui, &game::GameUI::NextLevel, "NextLevel"));
+    next->GetGameObject()->AddComponent<game::RunButton>()->keyPress = engine::KeyCode::Return;
+    finishPanel->SetActive(false);
+    finish.FinishPanel1 = finishPanel;
+    finish.FinisNextLevelButton = next->GetGameObject();
+
+    // Drawn last, over everything; it only darkens the screen, clicks go through it.
+    FadeLoadPieces pieces = MakeFadeLoadPieces(scene, canvas);
+    if (auto* overlay = pieces.fade->GetGameObject()->GetComponent<engine::Image>()) {
+        overlay->raycastTarget = false;
+    }
+
+    auto* musicSource = scene.CreateObject("RaceMusic")->AddComponent<engine::AudioSource>();
+    musicSource->SetClip(std::make_shared<engine::AudioClip>("RaceMusic", 120.0f));
+    musicSource->loop = true;
+
+    ui.panels.gameStart.root = raceScreen;
+    ui.panels.gameStart.startTimeUI = countdown;
+    ui.panels.gameStart.loading = pieces.loadingPanel;
+    ui.panels.gameStart.loadingBar = pieces.loadingBar;
+    ui.panels.gameStart.FadeBackGround = pieces.fade;
+    ui.panels.gamePuased.root = pausePanel;
+    ui.panels.gamePuased.audioToggle = audio;
+    ui.panels.gamePuased.musicToggle = music;
+    ui.sounds.music = musicSource;
+    ui.sounds.countDown = std::make_shared<engine::AudioClip>("CountDown", 0.6f);
+    ui.sounds.countStart = std::make_shared<engine::AudioClip>("CountStart", 0.9f);
+    ui.PauseButton = pause;
+    ui.startTimeFontSize = 120;
+    const platform::AdSettings ads = LoadAdSettings();
+    ui.gameId = ads.gameId;
+    ui.testMode = ads.testMode;
+}
+
+/// The follow camera with the guide arrow in front of it.
+void BuildCamera(engine::Scene& scene) {
+    engine::GameObject* camera = scene.CreateObject("Main Camera");
+    camera->SetTag("MainCamera");
+    camera->GetTransform()->SetPosition({0, 5, -10});
+    camera->AddComponent<engine::Camera>();
+    auto* follow = camera->AddComponent<game::SmoothFollow>();
+    follow->distance = 8.0f;
+    follow->height = 3.5f;
+    follow->rotationDamping = 3.0f;
+    follow->heightDamping = 2.0f;
+    camera->AddComponent<game::FollowCurrentVehicle>();
+    engine::GameObject* arrow = scene.CreateObject(game::WaypointController::kArrowName, camera);
+    arrow->GetTransform()->SetLocalPosition({0, 1.2f, 4});
+}
+
+engine::GameObject* Trigger(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
+                            const glm::vec3& position, float radius) {
+    engine::GameObject* object = scene.CreateObject(name, parent);
+    object->GetTransform()->SetPosition(position);
+    auto* collider = object->AddComponent<engine::SphereCollider>();
+    collider->SetRadius(radius);
+    collider->SetIsTrigger(true);
+    return object;
+}
+
+/// One start position's marker and object group: its route, coins and ad token.
+void BuildStart(engine::Scene& scene, const LevelLayout& layout, int position,
+                game::CarSelectAndCreate& setup, game::FinishPanel& finish) {
+    const StartLayout& start = layout.starts[static_cast<size_t>(position - 1)];
+    const std::string prefix = "StartPosition" + std::to_string(position);
+    engine::GameObject* marker = scene.CreateObject(prefix);
+    marker->GetTransform()->SetPositionAndRotation(start.position, engine::EulerToQuat(start.rotation));
+    *setup.StartMarker(position) = marker;
+
+    engine::GameObject* group = scene.CreateObject(prefix + "Objects");
+    *setup.StartObjects(position) = group;
+
+    engine::GameObject* routeObject = scene.CreateObject("Route", group);
+    auto* route = routeObject->AddComponent<game::WaypointController>();
+    route->configureMode = game::Switch::Off;
+    route->arrowTargetSmooth = 4.0f;
+    route->TotalWaypoints = static_cast<int>(start.route.size());
+    for (size_t i = 0; i < start.route.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        engine::GameObject* checkpoint =
+            scene.CreateObject("Waypoint " + std::to_string(number), routeObject);
+        checkpoint->GetTransform()->SetPosition(start.route[i]);
+        auto* box = checkpoint->AddComponent<engine::BoxCollider>();
+        box->SetSize(layout.checkpointSize);
+        box->SetIsTrigger(true);
+        auto* waypoint = checkpoint->AddComponent<game::Waypoint>();
+        waypoint->waypointController = route;
+        waypoint->waypointNumber = number;
+        checkpoint->SetActive(false);
+
+        game::WaypointComponents entry;
+        entry.waypointName = "Checkpoint " + std::to_string(number);
+        entry.waypoint = waypoint;
+        if (i + 1 == start.route.size()) {
+            entry.waypointEvent.AddListener(Call(&finish, &game::FinishPanel::FinishPanelOpen, "Finish"));
+        }
+        route->waypointList.push_back(std::move(entry));
+    }
+    for (size_t i = 0; i < start.coins.size(); ++i) {
+        Trigger(scene, group, "Coin " + std::to_string(i + 1), start.coins[i], layout.pickupRadius)
+            ->AddComponent<game::CoinBasket>();
+    }
+    Trigger(scene, group, "AdToken", start.adToken, layout.pickupRadius)->AddComponent<game::NoAdsCoin>();
+    group->SetActive(false);
+}
+
+/// The race components and screens every level scene has, whatever its layout.
+struct RaceParts {
+    game::GameUI* ui = nullptr;
+    game::CarSelectAndCreate* setup = nullptr;
+    game::FinishPanel* finish = nullptr;
+};
+
+RaceParts BuildRaceParts(engine::Scene& scene) {
+    RaceParts parts;
+    parts.ui = scene.CreateObject("GameUI")->AddComponent<game::GameUI>();
+    parts.setup = scene.CreateObject("CarSelectAndCreate")->AddComponent<game::CarSelectAndCreate>();
+    parts.finish = scene.CreateObject("FinishPanel")->AddComponent<game::FinishPanel>();
+    BuildScreens(scene, *parts.ui, *parts.setup, *parts.finish);
+    BuildCamera(scene);
+    scene.CreateObject("DrivingControls")->AddComponent<platform::DrivingControls>();
+    return parts;
+}
+
+}  // namespace
+
+std::filesystem::path LevelsFolder() {
+    return std::filesystem::path(OFFROAD_CONTENT_DIR) / "levels";
+}
+
+std::filesystem::path LevelLayoutFile(int buildIndex) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%02d.json", buildIndex);
+    return LevelsFolder() / name;
+}
+
+void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout) {
+    RaceParts parts = BuildRaceParts(scene);
+
+    engine::GameObject* ground = scene.CreateObject("Ground");
+    ground->GetTransform()->SetPosition({0.0f, layout.groundHeight - layout.groundSize.y * 0.5f, 0.0f});
+    ground->AddComponent<engine::BoxCollider>()->SetSize(layout.groundSize);
+
+    for (const VehicleTemplate& vehicle : MakeVehicleTemplates(scene)) {
+        parts.setup->CarList.push_back(vehicle.root);
+    }
+    for (int position = 1; position <= static_cast<int>(layout.starts.size()); ++position) {
+        BuildStart(scene, layout, position, *parts.setup, *parts.finish);
+    }
+}
+
+void BuildLevelSceneFromFile(engine::Scene& scene, const std::filesystem::path& layoutFile) {
+    std::string error;
+    std::optional<LevelLayout> layout = LoadLevelLayout(layoutFile, error);
+    if (!layout) {
+        engine::Log::Error(error + "; the level is built without its layout");
+        BuildRaceParts(scene);
+        return;
+    }
+    BuildLevelScene(scene, *layout);
+}
+
+engine::SceneDefinition LevelSceneDefinition(int buildIndex, std::string name) {
+    return {std::move(name), [buildIndex](engine::Scene& scene) {
+                BuildLevelSceneFromFile(scene, LevelLayoutFile(buildIndex));
+            }};
+}
+
+}  // namespace content

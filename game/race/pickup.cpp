@@ -1,0 +1,17 @@
+#include "game/race/pickup.h"
+
+#include "engine/scene/game_object.h"
+#include "game/race/car_select_and_create.h"
+
+namespace game {
+
+void Pickup::OnTriggerEnter(engine::Collider&) {
+    if (mTaken) {
+        return;
+    }
+    mTaken = true;
+    Pay(CarSelectAndCreate::Instance());
+    engine::Destroy(GetGameObject());
+}
+
+}  // namespace game

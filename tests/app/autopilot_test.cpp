@@ -1,0 +1,153 @@
+#include "app/autopilot.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "content/build_list.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/core/engine_loop.h"
+#include "engine/log/log.h"
+#include "engine/prefs/preference_store.h"
+#include "game/race/car_select_and_create.h"
+#include "game/race/game_ui.h"
+#include "game/state/saved_keys.h"
+#include "platform/ads/ad_service.h"
+#include "tests/support/temp_prefs.h"
+
+namespace {
+
+TEST(AutopilotSteering, HeadsForTheTargetAndSlowsForSharpTurns) {
+    const app::AutopilotSettings settings;
+    struct Case {
+        glm::vec3 target;
+        float speed;
+        float steerMin, steerMax;
+        bool accelerates;
+    };
+    const Case cases[] = {
+        {{0, 0, 50}, 0.0f, -0.01f, 0.01f, true},       // straight ahead, standing: go
+        {{0, 0, 50}, 25.0f, -0.01f, 0.01f, false},     // straight ahead, too fast: brake
+        {{20, 0, 20}, 5.0f, 0.99f, 1.0f, true},        // 45 degrees right: full right, slowly
+        {{-5, 0, 50}, 10.0f, -0.3f, -0.1f, true},      // a little left
+        {{-10, 0, -30}, 12.0f, -1.0f, -0.99f, false},  // behind on the left: full left, down to turn speed
+    };
+    for (const Case& c : cases) {
+        platform::DrivingInput input = app::Autopilot::Steer(c.target, c.speed, settings);
+        EXPECT_GE(input.steer, c.steerMin) << c.target.x << "," << c.target.z;
+        EXPECT_LE(input.steer, c.steerMax) << c.target.x << "," << c.target.z;
+        EXPECT_EQ(input.throttle > 0.0f, c.accelerates) << c.target.x << "," << c.target.z;
+        EXPECT_EQ(input.brake > 0.0f, !c.accelerates && c.speed > settings.turnSpeed)
+            << c.target.x << "," << c.target.z;
+    }
+}
+
+/// The real build's scenes in a headless engine with the autopilot at the start of every frame.
+class AutopilotRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::CarSelectAndCreate::ResetInstance();
+        game::GameUI::ResetInstance();
+        engine::AudioListener::Reset();
+        platform::SetAds(nullptr);
+    }
+    void TearDown() override {
+        engine.reset();
+        game::CarSelectAndCreate::ResetInstance();
+        game::GameUI::ResetInstance();
+    }
+    /// Plays from that build index until the autopilot is done; false when it failed or ran out of
+    /// frames.
+    bool Play(int firstScene, int levels, int maxFrames = 60 * 600) {
+        app::AutopilotSettings settings;
+        settings.levels = levels;
+        pilot = std::make_unique<app::Autopilot>(settings);
+        engine = std::make_unique<engine::Engine>(content::BuildList());
+        engine->AddFrameBeginHook([this] { pilot->Step(); });
+        if (!engine->Start(firstScene))
+            return false;
+        engine->RunUntil([this] { return pilot->Done() || pilot->Failed(); }, maxFrames);
+        return pilot->Done() && !pilot->Failed();
+    }
+    engine::TempPrefs prefs;
+    engine::LogCapture log;
+    std::unique_ptr<app::Autopilot> pilot;
+    std::unique_ptr<engine::Engine> engine;
+};
+
+}  // namespace
+
+TEST_F(AutopilotRun, FromAFreshSaveItFinishesTheFirstLevelAndThePaymentsAddUp) {
+    ASSERT_TRUE(Play(0, 1));
+    ASSERT_EQ(pilot->FinishedLevels(), 1);
+    const app::RaceResult& race = pilot->Results()[0];
+    EXPECT_EQ(race.buildIndex, 2);
+    EXPECT_EQ(race.checkpoints, 4);
+    EXPECT_EQ(race.timeText.rfind("Time: 00:", 0), 0u) << race.timeText;
+    EXPECT_EQ(game::SavedGame::CurrentLevelNumber(), 2);
+    EXPECT_EQ(game::SavedGame::CurrentLevelPosition(), 2);
+    EXPECT_EQ(game::SavedGame::CurrentLevelUnlocked(), 1);
+    // 100 coins for every checkpoint and coin pickup, all of them reaching the saved balance.
+    EXPECT_GT(race.coins, race.checkpoints * 100);
+    EXPECT_EQ(race.coins % 100, 0);
+    EXPECT_EQ(game::SavedGame::GameScore(), race.coins);
+    EXPECT_EQ(game::SavedGame::NoAdsGameScore(), race.adTokens);
+    EXPECT_EQ(log.Count("autopilot: checkpoint "), 4);
+    EXPECT_EQ(log.Count("autopilot: level 1 finished in scene 2: Time: "), 1);
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0);
+}
+
+/// One run per vehicle template, each on another start position, so the runs spread over cores.
+class EveryVehicle : public AutopilotRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryVehicle, DrivesARouteToItsFinish) {
+    const int vehicle = GetParam();
+    game::SavedGame::SetCurrentLevelNumber(2);
+    game::SavedGame::SetCurrentLevelPosition(1 + vehicle % 10);
+    game::SavedGame::SetSelectCarNumber(vehicle);
+    ASSERT_TRUE(Play(2, 1, 60 * 120)) << "vehicle " << vehicle << " on start " << 1 + vehicle % 10;
+    EXPECT_EQ(pilot->Results()[0].checkpoints, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, EveryVehicle, ::testing::Range(0, game::CarSelectAndCreate::kVehicles));
+
+TEST_F(AutopilotRun, AtTheLastLevelOfTheBuildTheRunEndsForWantOfANextLevel) {
+    game::SavedGame::SetCurrentLevelNumber(2);
+    game::SavedGame::SetCurrentLevelPosition(10);
+    game::SavedGame::SetCurrentLevelUnlocked(9);
+    ASSERT_TRUE(Play(2, 0, 60 * 120));
+    EXPECT_EQ(pilot->FinishedLevels(), 1);
+    EXPECT_TRUE(log.Contains("the finish panel offers no next level"));
+    EXPECT_EQ(game::SavedGame::CurrentLevelNumber(), 3);
+    EXPECT_EQ(game::SavedGame::CurrentLevelPosition(), 1);
+}
+
+TEST(OffroadBinary, TwoAutopilotLevelsEndByThemselvesAndSaveTheProgress) {
+    engine::TempFolder folder;
+    const std::string dir = folder.Path().string();
+    auto run = [](const std::string& command, std::string& output) {
+        output.clear();
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        if (!pipe)
+            return -1;
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
+        return pclose(pipe);
+    };
+    std::string output;
+    const std::string binary = OFFROAD_BINARY;
+    ASSERT_EQ(run(binary + " --headless --autopilot --levels 2 --data-dir '" + dir + "'", output), 0)
+        << output;
+    size_t finishes = 0;
+    for (size_t at = output.find("finished in scene"); at != std::string::npos;
+         at = output.find("finished in scene", at + 1))
+        ++finishes;
+    EXPECT_EQ(finishes, 2u) << output;
+    ASSERT_EQ(run(binary + " prefs get CurrentLevelUnlocked --data-dir '" + dir + "'", output), 0);
+    EXPECT_EQ(output, "2\n");
+    ASSERT_EQ(run(binary + " prefs get CurrentLevelPosition --data-dir '" + dir + "'", output), 0);
+    EXPECT_EQ(output, "3\n");
+}
