@@ -207,23 +207,25 @@ struct TurnedFrame {
 /// outside the graphic's square sample transparent black.
 template <class Sampler, class Op>
 void TurnedRows(TargetRows rows, PixelRange range, TurnedFrame f, Sampler src, Op op, int yb, int ye) {
-    const float uStep = f.cos * f.invW;
-    const float vStep = -f.sin * f.invH;
+    // Positions in source texels (centres at integers), stepped along the row.
+    const float w = static_cast<float>(src.width);
+    const float h = static_cast<float>(src.height);
+    const float xStep = f.cos * f.invW * w;
+    const float yStep = -f.sin * f.invH * h;
     const float dx0 = static_cast<float>(range.x0) + 0.5f - f.cx;
     for (int y = yb; y < ye; ++y) {
         float* p = rows.Texel(range.x0, y);
         const float dy = static_cast<float>(y) + 0.5f - f.cy;
-        // u across the graphic, v down it (its top row is v = 0).
-        const float u0 = (dx0 * f.cos + dy * f.sin) * f.invW + 0.5f;
-        const float v0 = (dy * f.cos - dx0 * f.sin) * f.invH + 0.5f;
+        // Across the graphic and down it (its top row is at 0).
+        const float sx0 = ((dx0 * f.cos + dy * f.sin) * f.invW + 0.5f) * w - 0.5f;
+        const float sy0 = ((dy * f.cos - dx0 * f.sin) * f.invH + 0.5f) * h - 0.5f;
         for (int x = range.x0; x < range.x1; ++x, p += 4) {
             const float i = static_cast<float>(x - range.x0);
-            const float u = u0 + i * uStep;
-            const float v = v0 + i * vStep;
+            const float sx = sx0 + i * xStep;
+            const float sy = sy0 + i * yStep;
             Texel4 sample = texel::Splat(0.0f);
-            if (u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f) {
-                sample = Bilinear(src, MakeInsideTap(u * src.width - 0.5f, src.width),
-                                  MakeInsideTap(v * src.height - 0.5f, src.height));
+            if (sx >= -0.5f && sx < w - 0.5f && sy >= -0.5f && sy < h - 0.5f) {
+                sample = Bilinear(src, MakeInsideTap(sx, src.width), MakeInsideTap(sy, src.height));
             }
             texel::Store(p, op(texel::Load(p), sample));
         }
