@@ -39,7 +39,7 @@ struct Color {
 
     constexpr bool operator==(const Color&) const = default;
 
-    /// 0..1, NaN counts as 0.
+    /// 0..1, NaN counts as 0. (Drawing loops use texel::Clamp01, which does not branch.)
     static float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 };
 

@@ -17,8 +17,10 @@ struct Color32 {
 
     /// Each channel clamped to 0..1 (NaN as 0), times 255, rounded to the nearest step.
     static Color32 FromColor(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
-    /// Each channel divided by 255.
-    constexpr Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
+    /// 8-bit steps to 0..1 (0 and 255 map to exactly 0 and 1).
+    static constexpr float kToFloat = 1.0f / 255.0f;
+    /// Each channel times kToFloat.
+    constexpr Color ToColor() const { return {r * kToFloat, g * kToFloat, b * kToFloat, a * kToFloat}; }
 
     static std::uint8_t ToByte(float v) {
         return static_cast<std::uint8_t>(Color::Clamp01(v) * 255.0f + 0.5f);

@@ -20,7 +20,7 @@ struct FurrowBrush {
     static Params Prepare(const Material& material);
 
     static Texel4 Apply(Texel4 canvas, Texel4 sample, const Params& p) {
-        const float k = Color::Clamp01(sample[3] * p.opacity);
+        const Texel4 k = texel::Clamp01(texel::Splat(sample[3] * p.opacity));
         // Weights near the usual luma ones that sum to exactly 1, so white is exactly unmarked.
         const float brightness = sample[0] * 0.25f + sample[1] * 0.625f + sample[2] * 0.125f;
         const Texel4 mark{p.height, 1.0f - brightness, p.wetness, 1.0f};

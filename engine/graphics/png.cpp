@@ -70,7 +70,7 @@ bool EncodeInto(const Texture2D& image, const PngSettings& settings, png_bytep* 
         png_set_compression_level(png, std::min(settings.compressionLevel, 9));
     }
     if (settings.singleFilter) {
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     }
     png_set_compression_buffer_size(png, 1 << 17);
     png_write_info(png, info);

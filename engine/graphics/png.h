@@ -15,7 +15,7 @@ namespace engine {
 /// that are only somewhat larger.
 struct PngSettings {
     int compressionLevel = 1;  ///< zlib level 0..9; -1 leaves libpng's default
-    bool singleFilter = true;  ///< the "sub" filter on every row; false lets libpng choose per row
+    bool singleFilter = true;  ///< the "up" filter on every row; false lets libpng choose per row
 };
 
 /// PNG files of 8-bit RGBA pictures, through libpng. Rows go top first, as Texture2D stores them.

@@ -1,25 +1,44 @@
 #include "engine/graphics/row_pool.h"
 
 #include <algorithm>
+#include <chrono>
+#include <string>
 #include <system_error>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "engine/log/log.h"
 
 namespace engine {
+namespace {
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+}  // namespace
 
 RowPool& RowPool::Shared() {
     static RowPool pool;
     return pool;
 }
 
-RowPool::RowPool()
-    : mThreadCount(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads)) {}
+RowPool::RowPool(const RowPoolSettings& settings)
+    : mThreadCount(std::clamp(
+          settings.threads > 0 ? settings.threads : static_cast<int>(std::thread::hardware_concurrency()), 1,
+          kMaxThreads)),
+      mSpinMicroseconds(std::max(0, settings.spinMicroseconds)) {}
 
 RowPool::~RowPool() {
-    {
-        std::lock_guard lock(mMutex);
-        mStop = true;
-    }
+    mStop = true;
+    ++mGeneration;
+    { std::lock_guard lock(mSleepMutex); }
     mWake.notify_all();
     for (auto& t : mThreads) {
         t.join();
@@ -61,48 +80,61 @@ void RowPool::Run(int begin, int end, int pixelsPerRow, Trampoline fn, const voi
     StartThreads(threads - 1);
     const int helpers = std::min(threads - 1, static_cast<int>(mThreads.size()));
 
-    // A few chunks per thread evens out threads that wake late; each chunk stays big enough
+    // A few chunks per thread even out threads that join late; each chunk stays big enough
     // that claiming it costs nothing next to drawing it.
     const int rows = end - begin;
     const std::int64_t pixels = static_cast<std::int64_t>(rows) * std::max(pixelsPerRow, 1);
     const int byPixels = static_cast<int>(std::max<std::int64_t>(1, pixels / (kMinParallelPixels / 2)));
     const int chunks = std::clamp(std::min((helpers + 1) * 4, byPixels), 1, rows);
-    Job job{fn, ctx, begin, end, (rows + chunks - 1) / chunks, {}, 0};
+    Job job{fn, ctx, begin, end, (rows + chunks - 1) / chunks, 0, helpers};
     job.chunkCount = (rows + job.chunkRows - 1) / job.chunkRows;
 
-    {
-        std::lock_guard lock(mMutex);
-        mJob = &job;
-        mHelpers = helpers;
-        ++mGeneration;
-    }
-    if (helpers > 0) {
+    mJob.store(&job);
+    ++mGeneration;
+    if (helpers > 0 && mSleepers.load() > 0) {
+        { std::lock_guard lock(mSleepMutex); }
         mWake.notify_all();
     }
     RunChunks(job);
-    std::unique_lock lock(mMutex);
-    mJob = nullptr;  // a worker that wakes from now on finds nothing to join
-    mIdle.wait(lock, [this] { return mBusy == 0; });
+    mJob.store(nullptr);
+    // Only chunks already under way remain: wait for them without sleeping.
+    for (int polls = 0; mBusy.load() != 0; ++polls) {
+        if (polls < 4096) {
+            CpuRelax();
+        } else {
+            std::this_thread::yield();
+        }
+    }
 }
 
 void RowPool::WorkerLoop(int index) {
-    std::uint64_t seen = 0;
-    std::unique_lock lock(mMutex);
+    using Clock = std::chrono::steady_clock;
+    std::uint64_t seen = mGeneration.load();
     for (;;) {
-        mWake.wait(lock,
-                   [&] { return mStop || (mJob != nullptr && mGeneration != seen && index < mHelpers); });
+        // Watch for the next job a little while, then sleep until one is announced.
+        const auto spinUntil = Clock::now() + std::chrono::microseconds(mSpinMicroseconds);
+        int polls = 0;
+        // A worker that starts late may first look after the pool began to close: mStop is
+        // part of every wait condition, not only the generation.
+        while (!mStop && mGeneration.load() == seen) {
+            CpuRelax();
+            if ((++polls & 63) == 0 && Clock::now() >= spinUntil) {
+                std::unique_lock lock(mSleepMutex);
+                ++mSleepers;
+                mWake.wait(lock, [&] { return mStop || mGeneration.load() != seen; });
+                --mSleepers;
+            }
+        }
         if (mStop) {
             return;
         }
-        seen = mGeneration;
-        Job* job = mJob;
-        ++mBusy;
-        lock.unlock();
-        RunChunks(*job);
-        lock.lock();
-        if (--mBusy == 0) {
-            mIdle.notify_all();
+        seen = mGeneration.load();
+        mBusy.fetch_add(1);
+        Job* job = mJob.load();
+        if (job != nullptr && index < job->helpers) {
+            RunChunks(*job);
         }
+        mBusy.fetch_sub(1);
     }
 }
 

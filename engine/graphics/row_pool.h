@@ -9,6 +9,16 @@
 
 namespace engine {
 
+/// Settings of a RowPool.
+struct RowPoolSettings {
+    /// Threads taking part in a job, the caller included; 0 = the hardware's, at most kMaxThreads.
+    int threads = 0;
+    /// How long a worker keeps watching for the next job before it sleeps. Draws come in bursts
+    /// (every layer of every emitter in one frame), and waking a sleeping thread costs tens of
+    /// microseconds, about as much as a whole stamp.
+    int spinMicroseconds = 50;
+};
+
 /// Persistent worker threads that share the rows of one canvas draw. Starting threads per draw
 /// costs far more than a small stamp, so the threads live for the program and sleep between jobs.
 /// One job runs at a time; the calling thread works on it too.
@@ -17,7 +27,7 @@ public:
     /// The pool canvas drawing uses. Its threads start at the first job that is big enough.
     static RowPool& Shared();
 
-    RowPool();
+    explicit RowPool(const RowPoolSettings& settings = {});
     ~RowPool();
     RowPool(const RowPool&) = delete;
     RowPool& operator=(const RowPool&) = delete;
@@ -56,8 +66,9 @@ private:
         int begin;
         int end;
         int chunkRows;
-        std::atomic<int> nextChunk{0};
         int chunkCount;
+        int helpers;  // workers with a lower index join
+        std::atomic<int> nextChunk{0};
     };
 
     void Run(int begin, int end, int pixelsPerRow, Trampoline fn, const void* ctx);
@@ -66,16 +77,21 @@ private:
     static void RunChunks(Job& job);
 
     std::atomic<int> mThreadCount;
-    std::mutex mDispatch;  // one job at a time
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    std::condition_variable mIdle;
+    const int mSpinMicroseconds;
+    std::mutex mDispatch;  // one job at a time; guards mThreads
     std::vector<std::thread> mThreads;
-    Job* mJob = nullptr;
-    std::uint64_t mGeneration = 0;
-    int mHelpers = 0;  // workers with a lower index join the current job
-    int mBusy = 0;
-    bool mStop = false;
+    // Hand-over without a lock: a worker counts itself busy before it looks at mJob, the caller
+    // clears mJob before it waits for the busy count to reach 0, so no worker can join a job
+    // that the caller has already left.
+    std::atomic<Job*> mJob{nullptr};
+    std::atomic<std::uint64_t> mGeneration{0};
+    std::atomic<int> mBusy{0};
+    std::atomic<bool> mStop{false};
+    // Sleeping: a worker counts itself a sleeper before it checks the generation a last time,
+    // the caller bumps the generation before it looks for sleepers, so no wake-up is lost.
+    std::mutex mSleepMutex;
+    std::condition_variable mWake;
+    std::atomic<int> mSleepers{0};
 };
 
 }  // namespace engine

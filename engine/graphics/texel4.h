@@ -1,7 +1,12 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/graphics/color.h"
 #include "engine/graphics/color32.h"
@@ -20,13 +25,15 @@ namespace texel {
 inline Texel4 Splat(float v) {
     return Texel4{v, v, v, v};
 }
+/// A Texel4 that may sit at any float boundary. Accesses through it alias only floats, so the
+/// compiler keeps everything else of a loop in registers across stores to the canvas.
+typedef float UnalignedTexel4 __attribute__((vector_size(16), aligned(4)));
+
 inline Texel4 Load(const float* p) {
-    Texel4 t;
-    std::memcpy(&t, p, sizeof t);
-    return t;
+    return *reinterpret_cast<const UnalignedTexel4*>(p);
 }
 inline void Store(float* p, Texel4 t) {
-    std::memcpy(p, &t, sizeof t);
+    *reinterpret_cast<UnalignedTexel4*>(p) = t;
 }
 /// Lanes of `a` where the mask is set, of `b` elsewhere (load-blend, no masked store).
 inline Texel4 Select(TexelMask4 mask, Texel4 a, Texel4 b) {
@@ -58,17 +65,31 @@ inline Texel4 Lerp(Texel4 from, Texel4 to, float t) {
 
 /// Bytes of an 8-bit texel as floats 0..255.
 inline Texel4 FromBytes(const Color32& c) {
+    const auto word = std::bit_cast<std::int32_t>(c);
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+    return reinterpret_cast<Texel4>(_mm_cvtepi32_ps(wide));
+#else
     typedef std::uint8_t Bytes4 __attribute__((vector_size(4)));
-    Bytes4 b;
-    std::memcpy(&b, &c, sizeof b);
+    const auto b = std::bit_cast<Bytes4>(word);
     return __builtin_convertvector(b, Texel4);
+#endif
 }
 /// Lanes clamped to 0..1 (NaN as 0), times 255, rounded to the nearest step.
 inline Color32 ToBytes(Texel4 v) {
+    const Texel4 scaled = Clamp01(v) * 255.0f + 0.5f;
+    Color32 out;
+#if defined(__SSE2__)
+    const __m128i i = _mm_cvttps_epi32(reinterpret_cast<__m128>(scaled));
+    out = std::bit_cast<Color32>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(i, i), i)));
+#else
     typedef std::int32_t Int4 __attribute__((vector_size(16)));
-    const Int4 i = __builtin_convertvector(Clamp01(v) * 255.0f + 0.5f, Int4);
-    return {static_cast<std::uint8_t>(i[0]), static_cast<std::uint8_t>(i[1]), static_cast<std::uint8_t>(i[2]),
-            static_cast<std::uint8_t>(i[3])};
+    const Int4 i = __builtin_convertvector(scaled, Int4);
+    out = {static_cast<std::uint8_t>(i[0]), static_cast<std::uint8_t>(i[1]), static_cast<std::uint8_t>(i[2]),
+           static_cast<std::uint8_t>(i[3])};
+#endif
+    return out;
 }
 inline Texel4 FromColor(const Color& c) {
     return Texel4{c.r, c.g, c.b, c.a};

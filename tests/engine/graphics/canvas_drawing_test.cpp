@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/graphics/canvas_kernel.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/row_pool.h"
 #include "engine/graphics/shader_registry.h"
@@ -284,6 +285,38 @@ TEST_F(CanvasDrawingTest, RepairBlendsTheCleanPictureByItsStepAndArrivesExactly)
     canvas->Fill({0.4f, 0.4f, 0.4f, 0.4f});
     CanvasDrawing(*canvas).DrawTexture(all, *clean, *repair);
     EXPECT_EQ(FindTouched(*canvas, {0.0f, 1.0f, 0.0f, 0.0f}).count, 0);
+}
+
+struct AddAmount {
+    struct Params {
+        float amount;
+    };
+    static Params Prepare(const Material& m) { return {m.GetFloat("_Amount")}; }
+    static engine::Texel4 Apply(engine::Texel4 canvas, engine::Texel4, const Params& p) {
+        return canvas + engine::texel::Splat(p.amount);
+    }
+};
+
+struct Twice {
+    struct Params {};
+    static Params Prepare(const Material&) { return {}; }
+    static engine::Texel4 Apply(engine::Texel4 canvas, engine::Texel4, const Params&) {
+        return canvas * 2.0f;
+    }
+};
+
+TEST_F(CanvasDrawingTest, EveryPassDrawsInOrderAndSeesThePreviousOne) {
+    const engine::Shader* shader = ShaderRegistry::Register(
+        engine::Shader("Test/Add Then Double", {{"_Amount", engine::ShaderPropertyType::Float, 0.25f, {}}},
+                       {engine::MakeBrushPass<AddAmount>("add"), engine::ShaderPass{"renderer only", nullptr},
+                        engine::MakeBrushPass<Twice>("double")}));
+    ASSERT_NE(shader, nullptr);
+    Material material(shader);
+    auto canvas = MakeCanvas(8);
+    canvas->Fill({0.1f, 0.1f, 0.1f, 0.1f});
+    CanvasDrawing(*canvas).DrawTexture({0, 0, 4, 8}, *Solid(1, 1, kWhite), material);
+    EXPECT_FLOAT_EQ(canvas->GetPixel(3, 7).r, 0.7f);  // (0.1 + 0.25) * 2, not 0.1 * 2 + 0.25
+    EXPECT_FLOAT_EQ(canvas->GetPixel(4, 7).r, 0.1f);  // outside the rect
 }
 
 TEST_F(CanvasDrawingTest, FullTargetCopyStretchesAndReplaces) {

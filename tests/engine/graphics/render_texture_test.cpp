@@ -56,8 +56,7 @@ TEST(RenderTexture, CanvasBeyondTheMemoryBudgetFailsCleanly) {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define OFFROAD_SANITIZED 1
-#endif
-
+#else
 /// In a child process with an address-space limit of 256 MiB, a 1 GiB canvas cannot be had.
 [[noreturn]] void CreateUnderAddressLimit() {
     rlimit limit{256u << 20, 256u << 20};
@@ -67,6 +66,7 @@ TEST(RenderTexture, CanvasBeyondTheMemoryBudgetFailsCleanly) {
     const bool clean = !canvas && log.Contains(engine::LogLevel::Error, "not enough memory for 8192x8192");
     std::_Exit(clean ? 0 : 1);
 }
+#endif
 
 TEST(RenderTextureDeathTest, CanvasTheSystemRefusesFailsCleanly) {
 #ifdef OFFROAD_SANITIZED

@@ -30,6 +30,17 @@ TEST(RowPool, EveryRowRunsExactlyOnce) {
     }
 }
 
+TEST(RowPool, ClosesWhileItsThreadsAreStillStarting) {
+    // Threads that start only after the pool began to close must still see it close (a hang
+    // here is the failure).
+    for (int round = 0; round < 50; ++round) {
+        engine::RowPool pool(engine::RowPoolSettings{engine::RowPool::kMaxThreads, round % 2 == 0 ? 0 : 50});
+        std::atomic<int> rows{0};
+        pool.For(0, 64, 1000, [&](int b, int e) { rows += e - b; });
+        EXPECT_EQ(rows.load(), 64);
+    }
+}
+
 TEST(RowPool, ThreadCountIsLimited) {
     engine::RowPool pool;
     pool.SetThreadCount(0);
