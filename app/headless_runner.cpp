@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/autopilot.h"
+#include "app/canvas_export.h"
 #include "app/scripted_clicks.h"
 #include "content/build_list.h"
 #include "engine/core/engine_loop.h"
@@ -48,12 +49,30 @@ int RunHeadless(const RunOptions& options) {
             }
         });
     }
+    // The canvas is written while the level is still loaded: a quit unloads it at the end of the frame
+    // that asked for it.
+    bool exported = options.exportCanvas.empty();
+    bool exportFailed = false;
+    auto exportCanvas = [&] {
+        if (!exported) {
+            exported = true;
+            exportFailed = !ExportGroundCanvas(options.exportCanvas);
+        }
+    };
+    engine.AddFrameEndHook([&] {
+        if (engine.QuitRequested())
+            exportCanvas();
+    });
     // Without a frame count a plain run shows the hand-over to the menu; the autopilot plays until
     // it is done.
     const int frames = options.frames > 0 ? options.frames : (pilot ? INT_MAX : 600);
     engine.RunFrames(frames);
+    exportCanvas();
     engine.Shutdown();
     engine::Log::Info("run ended after " + std::to_string(engine::Time::FrameCount()) + " frames");
+    if (exportFailed) {
+        return 1;
+    }
     if (pilot) {
         if (pilot->Failed()) {
             return 1;

@@ -1,11 +1,14 @@
 #include "content/level_scene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 
 #include "content/fade_overlay.h"
+#include "content/ground_content.h"
 #include "content/service_settings.h"
+#include "content/track_content.h"
 #include "content/ui_builder.h"
 #include "content/vehicles.h"
 #include "engine/audio/audio_clip.h"
@@ -37,6 +40,15 @@
 
 namespace content {
 namespace {
+
+// The main ground's canvas: 1024 pixels over the level's kilometre, about a metre a pixel. A finer
+// canvas costs four times the memory and repair time for each step up.
+constexpr int kMainGroundCanvasQuality = 3;
+// Tracks fade over about a minute and a half, so a whole race's tracks stay readable on the ground.
+constexpr float kMainGroundRepairInterval = 1.0f;
+constexpr float kMainGroundRepairStep = 0.02f;
+constexpr float kSlabBelowSurface = 0.01f;
+constexpr float kPatchAboveGround = 0.02f;
 
 /// A listener that runs an action of a scene component, or logs that the component is gone.
 template <class T>
@@ -232,6 +244,27 @@ RaceParts BuildRaceParts(engine::Scene& scene) {
     return parts;
 }
 
+/// Soft ground, a puddle and a mud spray on the first start position's route, a few metres off the
+/// start so the vehicle meets them once it is rolling.
+void AddGroundFeatures(engine::Scene& scene, const LevelLayout& layout, game::CarSelectAndCreate& setup) {
+    if (layout.starts.empty() || layout.starts.front().route.empty()) {
+        return;
+    }
+    const StartLayout& first = layout.starts.front();
+    const glm::vec3 start{first.position.x, layout.groundHeight, first.position.z};
+    const glm::vec3 toward = first.route.front() - first.position;
+    const glm::vec3 flat = glm::normalize(glm::vec3(toward.x, 0.0f, toward.z));
+    SoftGroundPatchSettings patch;
+    patch.width = 16.0f;
+    patch.length = 16.0f;
+    // A hair above the main ground, so the wheels' rays see the soft patch where both lie.
+    AddSoftGroundPatch(scene, start + flat * 24.0f + glm::vec3(0.0f, kPatchAboveGround, 0.0f), patch);
+    AddPuddle(scene, start + flat * 44.0f);
+    if (engine::GameObject* group = setup.StartObjects(1) ? setup.StartObjects(1)->Get() : nullptr) {
+        AddMudSpray(scene, group, start + flat * 30.0f + glm::vec3(4.0f, 0.0f, 0.0f));
+    }
+}
+
 }  // namespace
 
 std::filesystem::path LevelsFolder() {
@@ -247,9 +280,18 @@ std::filesystem::path LevelLayoutFile(int buildIndex) {
 void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout) {
     RaceParts parts = BuildRaceParts(scene);
 
+    // The solid slab carries the bodies; the texture-mode ground lies on it and is what the wheels'
+    // rays see first, so tyre tracks are stamped into its canvas.
     engine::GameObject* ground = scene.CreateObject("Ground");
-    ground->GetTransform()->SetPosition({0.0f, layout.groundHeight - layout.groundSize.y * 0.5f, 0.0f});
+    ground->GetTransform()->SetPosition(
+        {0.0f, layout.groundHeight - layout.groundSize.y * 0.5f - kSlabBelowSurface, 0.0f});
     ground->AddComponent<engine::BoxCollider>()->SetSize(layout.groundSize);
+    MainGroundSettings mainGround;
+    mainGround.canvasQuality = kMainGroundCanvasQuality;
+    mainGround.repairInterval = kMainGroundRepairInterval;
+    mainGround.repairStep = kMainGroundRepairStep;
+    AddMainGround(scene, {0.0f, layout.groundHeight, 0.0f},
+                  std::max(layout.groundSize.x, layout.groundSize.z), mainGround);
 
     for (const VehicleTemplate& vehicle : MakeVehicleTemplates(scene)) {
         parts.setup->CarList.push_back(vehicle.root);
@@ -257,6 +299,7 @@ void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout) {
     for (int position = 1; position <= static_cast<int>(layout.starts.size()); ++position) {
         BuildStart(scene, layout, position, *parts.setup, *parts.finish);
     }
+    AddGroundFeatures(scene, layout, *parts.setup);
 }
 
 void BuildLevelSceneFromFile(engine::Scene& scene, const std::filesystem::path& layoutFile) {

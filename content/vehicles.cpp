@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "content/track_content.h"
 #include "content/vehicle_paints.h"
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/physics/box_collider.h"
@@ -20,6 +21,7 @@ constexpr float kFrontAxle = 1.35f;
 constexpr float kRearAxle = -1.3f;
 constexpr float kWheelAnchorY = -0.05f;
 constexpr float kWheelRadius = 0.35f;
+constexpr float kTyreTrackPixels = 2.0f;
 
 constexpr std::array<const char*, 4> kWheelNames = {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"};
 
@@ -90,6 +92,10 @@ VehicleTemplate MakeVehicleTemplate(engine::Scene& scene, int number, const Vehi
         controller->wheels[i].visual = wheel->GetTransform();
         made.wheels[i] = wheel;
     }
+    WheelTrackSettings tracks;
+    // The main ground's canvas has about a pixel a metre: a tyre mark of two.
+    tracks.trackSize = kTyreTrackPixels;
+    AddWheelTrackEmitters(made.root, tracks);
     return made;
 }
 

@@ -15,6 +15,7 @@
 #include "game/race/game_ui.h"
 #include "game/state/saved_keys.h"
 #include "platform/ads/ad_service.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
 namespace {
@@ -127,16 +128,7 @@ TEST_F(AutopilotRun, AtTheLastLevelOfTheBuildTheRunEndsForWantOfANextLevel) {
 TEST(OffroadBinary, TwoAutopilotLevelsEndByThemselvesAndSaveTheProgress) {
     engine::TempFolder folder;
     const std::string dir = folder.Path().string();
-    auto run = [](const std::string& command, std::string& output) {
-        output.clear();
-        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-        if (!pipe)
-            return -1;
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, n);
-        return pclose(pipe);
-    };
+    auto run = testing_support::RunCommand;
     std::string output;
     const std::string binary = OFFROAD_BINARY;
     ASSERT_EQ(run(binary + " --headless --autopilot --levels 2 --data-dir '" + dir + "'", output), 0)

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <filesystem>
+
+namespace app {
+
+/// Writes the canvas of the active level's main ground (the texture-mode surface named
+/// "MainGround", else the first texture-mode surface) as a PNG. Logs and returns false when the
+/// active scene has none or the write fails.
+bool ExportGroundCanvas(const std::filesystem::path& file);
+
+}  // namespace app

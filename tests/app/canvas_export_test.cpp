@@ -1,0 +1,82 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "content/level_layout.h"
+#include "content/level_scene.h"
+#include "engine/graphics/png.h"
+#include "tests/support/run_command.h"
+#include "tests/support/temp_prefs.h"
+
+namespace {
+
+/// Distance from p to the segment ab, in the ground plane.
+float SegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+    glm::vec2 ab = b - a;
+    float t = glm::dot(ab, ab) > 0 ? glm::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f) : 0.0f;
+    return glm::length(p - (a + t * ab));
+}
+
+}  // namespace
+
+// From a fresh save the autopilot drives the first level's route; the exported canvas of the main
+// ground must show that route pressed into it and nothing anywhere else.
+TEST(OffroadBinary, ExportedCanvasShowsTheDrivenRouteAndNothingElse) {
+    engine::TempFolder folder;
+    const std::string png = (folder.Path() / "ground.png").string();
+    std::string output;
+    ASSERT_EQ(testing_support::RunCommand(std::string(OFFROAD_BINARY) +
+                                              " --headless --autopilot --levels 1 --data-dir '" +
+                                              folder.Path().string() + "' --export-canvas '" + png + "'",
+                                          output),
+              0)
+        << output;
+    std::shared_ptr<engine::Texture2D> canvas = engine::Png::Load(png);
+    ASSERT_NE(canvas, nullptr) << output;
+
+    std::string error;
+    auto layout = content::LoadLevelLayout(content::LevelLayoutFile(2), error);
+    ASSERT_TRUE(layout) << error;
+    const content::StartLayout& start = layout->starts.front();
+    std::vector<glm::vec2> route{{start.position.x, start.position.z}};
+    for (const glm::vec3& checkpoint : start.route)
+        route.push_back({checkpoint.x, checkpoint.z});
+
+    // The main ground is a square of the ground's side centred on the origin; row 0 is its far edge.
+    const float side = std::max(layout->groundSize.x, layout->groundSize.z);
+    const int w = canvas->Width();
+    const int h = canvas->Height();
+    auto worldAt = [&](int x, int y) {
+        return glm::vec2((x + 0.5f) / w * side - side / 2, (1.0f - (y + 0.5f) / h) * side - side / 2);
+    };
+    auto pressed = [&](int x, int y) { return canvas->GetPixel32(x, y).r > 0; };
+
+    // Near every checkpoint the vehicle passed, some pixel is pressed.
+    const float metresPerPixel = side / w;
+    const int reach = static_cast<int>(std::ceil(layout->checkpointSize.x / metresPerPixel));
+    for (size_t i = 1; i < route.size(); ++i) {
+        int cx = static_cast<int>((route[i].x + side / 2) / metresPerPixel);
+        int cy = static_cast<int>((1.0f - (route[i].y + side / 2) / side) * h);
+        bool found = false;
+        for (int y = cy - reach; y <= cy + reach && !found; ++y)
+            for (int x = cx - reach; x <= cx + reach && !found; ++x)
+                found = x >= 0 && y >= 0 && x < w && y < h && pressed(x, y);
+        EXPECT_TRUE(found) << "no track near checkpoint " << i;
+    }
+    // Far from the route nothing is pressed.
+    int pressedFar = 0;
+    int pressedNear = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (!pressed(x, y))
+                continue;
+            glm::vec2 p = worldAt(x, y);
+            float distance = 1e9f;
+            for (size_t i = 1; i < route.size(); ++i)
+                distance = std::min(distance, SegmentDistance(p, route[i - 1], route[i]));
+            (distance > 30.0f ? pressedFar : pressedNear)++;
+        }
+    }
+    EXPECT_GT(pressedNear, 100);
+    EXPECT_EQ(pressedFar, 0);
+}
