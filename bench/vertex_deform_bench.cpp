@@ -2,6 +2,7 @@
 // vertices spanning 64 x 64 world units, radius 0.8: the indexed deformer against the plain loop
 // over every vertex, in the same run, with the ratios printed at the end.
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -120,6 +121,7 @@ BENCHMARK(BM_Reference<Placement::Scattered>)
 // Keeps the real time per iteration of every run, to print the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {

@@ -105,6 +105,10 @@ public:
     static glm::vec3 NormaliseSum(const glm::vec3& sum);
 
 private:
+    // Four float lanes (the fourth unused): one aligned load and add per face in the sums.
+    using FaceLanes = float __attribute__((vector_size(16)));
+    static FaceLanes FaceNormalLanes(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
+
     void Touched(int first, int last);
     void TouchedAll();
     void Unprepared();
@@ -131,14 +135,13 @@ private:
     // vertices in mMovedVertices, and every vertex normal equals the full recomputation except
     // there and at mStaleNormals.
     bool mPrepared = false;
-    std::vector<glm::vec3> mFaceNormals;
+    std::vector<FaceLanes> mFaceNormals;
     std::vector<int> mMovedVertices;
     std::vector<int> mStaleNormals;
     // Stamps mark what the current local call has collected already.
     std::uint32_t mStamp = 0;
     std::vector<std::uint32_t> mVertexStamp;
     std::vector<std::uint32_t> mFaceStamp;
-    std::vector<int> mFaces;
     std::vector<int> mAffected;
 };
 

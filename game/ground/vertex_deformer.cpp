@@ -34,6 +34,7 @@ void VertexDeformer::Initialise(engine::Mesh& display) {
     mDisplayVsBase.Reset(count);
     mTargetVsStart.Reset(count);
     mStartNegativeZero.clear();
+    mPassed.assign(count, 0);
     for (int v = 0; v < count; ++v) {
         if (!Settles(shape[v])) {
             mDisplayVsTarget.Insert(v);
@@ -87,26 +88,49 @@ void VertexDeformer::ApplyTrack(const TrackRequest& request, const SurfacePose& 
     if (!mInitialised || !(radius > 0.0f) || !std::isfinite(point.x) || !std::isfinite(point.z)) {
         return;
     }
-    mCandidates.clear();
-    const auto test = [&](int v) {
-        if (HorizontalDistance(point, pose.ToWorld(mTarget[v])) < radius) {
-            mCandidates.push_back(v);
+    // Squared distances clearly inside or outside the radius decide without the square root;
+    // only those within a relative 1e-6 of it take the exact test.
+    const double inside = static_cast<double>(radius) * (1.0 - 1e-6);
+    const double outside = static_cast<double>(radius) * (1.0 + 1e-6);
+    const double inside2 = inside * inside;
+    const double outside2 = outside * outside;
+    const glm::vec3* target = mTarget.data();
+    int* passed = mPassed.data();
+    int passedCount = 0;
+    const auto search = [&](auto toWorld) {
+        const auto test = [&](int v) {
+            const glm::vec3 w = toWorld(target[v]);
+            const float dx = point.x - w.x;
+            const float dz = point.z - w.z;
+            const double squared = dx * dx + dz * dz;
+            bool hit = squared < inside2;
+            if (!hit && !(squared > outside2)) {
+                hit = HorizontalDistance(point, w) < radius;
+            }
+            passed[passedCount] = v;
+            passedCount += hit;
+        };
+        const HorizontalMap map = pose.Horizontal();
+        if (!map.Finite()) {
+            for (int v = 0; v < VertexCount(); ++v) {
+                test(v);
+            }
+            return;
         }
-    };
-    const HorizontalMap map = pose.Horizontal();
-    if (!map.Finite()) {
-        for (int v = 0; v < VertexCount(); ++v) {
-            test(v);
-        }
-    } else {
         double extraMargin = 0.0;
         EnsureIndex(map, extraMargin);
         const double reach = radius + mGrid.Margin(map, point.x, point.z, radius) + extraMargin;
         mGrid.ForEachCandidate(point.x - map.offsetX, point.z - map.offsetZ, reach, test);
+    };
+    if (pose.UsesMatrix()) {
+        search(pose.MatrixHorizontal());
+    } else {
+        search([&pose](const glm::vec3& v) { return pose.ToWorldHorizontal(v); });
     }
     // Written only after the whole test, so a vertex that moves into a cell not yet visited is
     // not tested a second time at its new place.
-    for (int v : mCandidates) {
+    for (int k = 0; k < passedCount; ++k) {
+        const int v = passed[k];
         const glm::vec3 value = mBase[v] + request.direction;
         if (!BitEqual(value, mTarget[v])) {
             SetTarget(v, value);

@@ -105,7 +105,7 @@ private:
     std::uint64_t mDisplayChangeCount = 0;
     bool mCountMismatchLogged = false;
 
-    std::vector<int> mCandidates;
+    std::vector<int> mPassed;   // vertices a track reaches; one slot per vertex, filled from the front
     std::vector<int> mChanged;  // display vertices written by the current upload
     std::vector<glm::vec3> mValues;
 };
