@@ -52,10 +52,15 @@ Mesh Mesh::FromArrays(std::vector<glm::vec3> positions, std::vector<glm::vec3> n
 }
 
 void Mesh::SetVertices(std::vector<glm::vec3> vertices) {
-    if (vertices.size() != mVertices.size()) {
-        mAdjacencyValid = false;
-    }
+    const bool resized = vertices.size() != mVertices.size();
     mVertices = std::move(vertices);
+    if (resized) {
+        mAdjacencyValid = false;
+        const std::size_t count = mVertices.size();
+        mTrianglesInRange = std::all_of(mTriangles.begin(), mTriangles.end(), [count](int index) {
+            return static_cast<std::size_t>(index) < count;
+        });
+    }
     Unprepared();
     TouchedAll();
 }
@@ -124,6 +129,7 @@ void Mesh::SetTriangles(std::vector<int> triangles) {
         return;
     }
     mTriangles = std::move(triangles);
+    mTrianglesInRange = true;
     mAdjacencyValid = false;
     Unprepared();
     mTrianglesDirty = true;
@@ -136,6 +142,7 @@ void Mesh::Clear() {
     mUvs.clear();
     mColours.clear();
     mTriangles.clear();
+    mTrianglesInRange = true;
     mAdjacencyValid = false;
     Unprepared();
     mTrianglesDirty = true;
@@ -174,6 +181,9 @@ glm::vec3 Mesh::NormaliseSum(const glm::vec3& sum) {
 }
 
 bool Mesh::TriangleValid(int triangle) const {
+    if (mTrianglesInRange) {
+        return true;
+    }
     const int count = VertexCount();
     for (int corner = 0; corner < 3; ++corner) {
         const int index = mTriangles[3 * triangle + corner];

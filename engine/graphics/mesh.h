@@ -126,6 +126,7 @@ private:
     std::uint64_t mChangeCount = 0;
     VertexRange mDirty;
     bool mTrianglesDirty = false;
+    bool mTrianglesInRange = true;  // every index names a vertex (false only after shrinking)
 
     // Vertex-to-triangle table in triangle order, one entry per corner (compressed rows).
     bool mAdjacencyValid = false;

@@ -35,6 +35,8 @@ void VertexDeformer::Initialise(engine::Mesh& display) {
     mTargetVsStart.Reset(count);
     mStartNegativeZero.clear();
     mPassed.assign(count, 0);
+    mChanged.assign(count, 0);
+    mValues.assign(count, glm::vec3(0.0f));
     for (int v = 0; v < count; ++v) {
         if (!Settles(shape[v])) {
             mDisplayVsTarget.Insert(v);
@@ -144,7 +146,6 @@ void VertexDeformer::FinishRequest(const VertexDeformSettings& settings, engine:
         return;
     }
     if (DisplayUsable(display)) {
-        mChanged.clear();
         if (!settings.frw_CustomInteractionSpeed) {
             UploadTarget(display);
         }
@@ -217,9 +218,10 @@ void VertexDeformer::EaseBase(float t, engine::Mesh& display) {
 
 void VertexDeformer::EaseDisplay(float t, engine::Mesh& display) {
     bool allEqual = true;
-    mChanged.clear();
-    mValues.clear();
-    const std::vector<glm::vec3>& shown = display.Vertices();
+    const glm::vec3* shown = display.Vertices().data();
+    int* changed = mChanged.data();
+    glm::vec3* values = mValues.data();
+    int count = 0;
     mDisplayVsTarget.Filter([&](int v) {
         const glm::vec3 current = shown[v];
         const glm::vec3& target = mTarget[v];
@@ -228,13 +230,13 @@ void VertexDeformer::EaseDisplay(float t, engine::Mesh& display) {
         }
         const glm::vec3 moved = Interpolate(current, target, t);
         if (!BitEqual(moved, current)) {
-            mChanged.push_back(v);
-            mValues.push_back(moved);
+            changed[count] = v;
+            values[count++] = moved;
             mDisplayVsBase.Insert(v);
         }
         return !(BitEqual(moved, target) && Settles(moved));
     });
-    display.SetVerticesAt(mChanged, mValues);
+    display.SetVerticesAt(std::span<const int>(changed, count), std::span<const glm::vec3>(values, count));
     if (allEqual) {
         mEaseArmed = false;
     }
@@ -264,7 +266,6 @@ void VertexDeformer::Repair(const VertexDeformSettings& settings, float t, engin
         mRepairArmed = false;
     }
     if (!settings.frw_CustomInteractionSpeed && DisplayUsable(display)) {
-        mChanged.clear();
         UploadTarget(display);
         RefreshNormals(display);
         Uploaded(display);
@@ -272,34 +273,36 @@ void VertexDeformer::Repair(const VertexDeformSettings& settings, float t, engin
 }
 
 void VertexDeformer::UploadTarget(engine::Mesh& display) {
-    mChanged.clear();
-    mValues.clear();
-    const std::vector<glm::vec3>& shown = display.Vertices();
+    const glm::vec3* shown = display.Vertices().data();
+    int* changed = mChanged.data();
+    glm::vec3* values = mValues.data();
+    int count = 0;
     mDisplayVsTarget.Filter([&](int v) {
         const glm::vec3& target = mTarget[v];
         if (!BitEqual(shown[v], target)) {
-            mChanged.push_back(v);
-            mValues.push_back(target);
+            changed[count] = v;
+            values[count++] = target;
             mDisplayVsBase.Insert(v);
         }
         return !Settles(target);
     });
-    display.SetVerticesAt(mChanged, mValues);
+    display.SetVerticesAt(std::span<const int>(changed, count), std::span<const glm::vec3>(values, count));
 }
 
 void VertexDeformer::UploadBase(engine::Mesh& display) {
-    mChanged.clear();
-    mValues.clear();
-    const std::vector<glm::vec3>& shown = display.Vertices();
+    const glm::vec3* shown = display.Vertices().data();
+    int* changed = mChanged.data();
+    glm::vec3* values = mValues.data();
+    int count = 0;
     mDisplayVsBase.Filter([&](int v) {
         if (!BitEqual(shown[v], mBase[v])) {
-            mChanged.push_back(v);
-            mValues.push_back(mBase[v]);
+            changed[count] = v;
+            values[count++] = mBase[v];
             mDisplayVsTarget.Insert(v);
         }
         return false;
     });
-    display.SetVerticesAt(mChanged, mValues);
+    display.SetVerticesAt(std::span<const int>(changed, count), std::span<const glm::vec3>(values, count));
 }
 
 void VertexDeformer::RefreshNormals(engine::Mesh& display) {

@@ -149,6 +149,24 @@ TEST(Mesh, ZeroSumsGiveZeroNormals) {
     EXPECT_EQ(Mesh::NormaliseSum(glm::vec3(0, 3, 4)), glm::vec3(0, 0.6f, 0.8f));
 }
 
+TEST(Mesh, TrianglesLeftOutsideAShrunkVertexArrayTakeNoPart) {
+    Mesh mesh = Mesh::FromArrays({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}}, {}, {}, {0, 1, 2, 2, 1, 3});
+    mesh.SetVertices({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}});
+    mesh.RecalculateNormals();
+    EXPECT_EQ(mesh.Normals(), std::vector<glm::vec3>(3, glm::vec3(0, 1, 0)));
+    Mesh local = mesh;
+    const int index[] = {2};
+    const glm::vec3 value[] = {{1, 1, 0}};
+    local.SetVerticesAt(index, value);
+    mesh.SetVerticesAt(index, value);
+    local.RecalculateNormalsLocally();
+    mesh.RecalculateNormals();
+    EXPECT_TRUE(SameBits(local.Normals(), mesh.Normals()));
+    mesh.SetVertices({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}});
+    mesh.RecalculateNormals();
+    EXPECT_EQ(mesh.Normals()[3], glm::vec3(0, 1, 0)) << "back in range, the triangle counts again";
+}
+
 TEST(Mesh, LocalNormalsEqualTheFullRecomputationBitForBit) {
     std::mt19937 rng(99u);
     Mesh local = MakeAwkwardGrid(24, rng);
