@@ -118,7 +118,7 @@ BENCHMARK(BM_Reference<Placement::Scattered>)
     ->Arg(513)
     ->Unit(benchmark::kMicrosecond);
 
-// Keeps the real time per iteration of every run, to print the ratios after the table.
+// Keeps the fastest real time per iteration of every benchmark, to print the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
@@ -128,7 +128,10 @@ public:
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 const double seconds =
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-                times[run.benchmark_name()] = seconds;
+                const auto [at, added] = times.emplace(run.run_name.str(), seconds);
+                if (!added && seconds < at->second) {
+                    at->second = seconds;
+                }
             }
         }
     }
@@ -141,7 +144,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nWhole request (test, upload, normals), radius 0.8 over 64 x 64 units:\n");
+    std::printf(
+        "\nWhole request (test, upload, normals), radius 0.8 over 64 x 64 units, fastest repetition:\n");
     for (const char* placement : {"path", "scattered"}) {
         for (const char* size : {"129", "257", "513"}) {
             const auto ours = reporter.times.find(std::string("Indexed/") + placement + "/" + size);
