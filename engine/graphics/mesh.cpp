@@ -155,10 +155,6 @@ void Mesh::Unprepared() {
     mStaleNormals.clear();
 }
 
-glm::vec3 Mesh::FaceNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
-    return glm::cross(b - a, c - a);
-}
-
 Mesh::FaceLanes Mesh::FaceNormalLanes(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
     // FaceNormal in four lanes: every lane does the scalar version's operations in its order,
     // cross(x, y) = x.yzx * y.zxy - y.yzx * x.zxy.
@@ -170,6 +166,11 @@ Mesh::FaceLanes Mesh::FaceNormalLanes(const glm::vec3& a, const glm::vec3& b, co
     const FaceLanes yYzx = __builtin_shufflevector(y, y, 1, 2, 0, 3);
     const FaceLanes yZxy = __builtin_shufflevector(y, y, 2, 0, 1, 3);
     return xYzx * yZxy - yYzx * xZxy;
+}
+
+glm::vec3 Mesh::FaceNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
+    const FaceLanes n = FaceNormalLanes(a, b, c);
+    return glm::vec3(n[0], n[1], n[2]);
 }
 
 glm::vec3 Mesh::NormaliseSum(const glm::vec3& sum) {
@@ -202,10 +203,13 @@ void Mesh::SumNormals(bool keepFaces) {
             continue;
         }
         const int* corner = &mTriangles[3 * t];
-        const glm::vec3 face = FaceNormal(mVertices[corner[0]], mVertices[corner[1]], mVertices[corner[2]]);
+        // One definition of the face normal for the full and the local recomputation.
+        const FaceLanes lanes =
+            FaceNormalLanes(mVertices[corner[0]], mVertices[corner[1]], mVertices[corner[2]]);
         if (keepFaces) {
-            mFaceNormals[t] = FaceLanes{face.x, face.y, face.z, 0.0f};
+            mFaceNormals[t] = lanes;
         }
+        const glm::vec3 face(lanes[0], lanes[1], lanes[2]);
         mNormals[corner[0]] += face;
         mNormals[corner[1]] += face;
         mNormals[corner[2]] += face;

@@ -99,7 +99,8 @@ public:
     /// Called by whoever consumed the changes (the renderer after its upload).
     void ClearDirtyRange();
 
-    /// Face normal of a triangle: cross(b - a, c - a).
+    /// Face normal of a triangle: cross(b - a, c - a), each component computed as
+    /// (b - a).y * (c - a).z - (c - a).y * (b - a).z and so on.
     static glm::vec3 FaceNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
     /// A summed normal made unit length; a zero (or NaN-length) sum gives (0, 0, 0).
     static glm::vec3 NormaliseSum(const glm::vec3& sum);
