@@ -2,6 +2,7 @@
 // vertices spanning 64 x 64 world units, radius 0.8: the indexed deformer against the plain loop
 // over every vertex, in the same run, with the ratios printed at the end.
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -92,41 +93,31 @@ void BM_Reference(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Indexed<Placement::Path>)
-    ->Name("Indexed/path")
-    ->Arg(129)
-    ->Arg(257)
-    ->Arg(513)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Reference<Placement::Path>)
-    ->Name("Reference/path")
-    ->Arg(129)
-    ->Arg(257)
-    ->Arg(513)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Indexed<Placement::Scattered>)
-    ->Name("Indexed/scattered")
-    ->Arg(129)
-    ->Arg(257)
-    ->Arg(513)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Reference<Placement::Scattered>)
-    ->Name("Reference/scattered")
-    ->Arg(129)
-    ->Arg(257)
-    ->Arg(513)
-    ->Unit(benchmark::kMicrosecond);
+// Five repetitions each; the ratios use the CPU time of the fastest, the usual estimate of the
+// cost itself on a machine that runs other work too (both sides run on one thread).
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(129)->Arg(257)->Arg(513)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+}
+BENCHMARK(BM_Indexed<Placement::Path>)->Name("Indexed/path")->Apply(Sizes);
+BENCHMARK(BM_Reference<Placement::Path>)->Name("Reference/path")->Apply(Sizes);
+BENCHMARK(BM_Indexed<Placement::Scattered>)->Name("Indexed/scattered")->Apply(Sizes);
+BENCHMARK(BM_Reference<Placement::Scattered>)->Name("Reference/scattered")->Apply(Sizes);
 
-// Keeps the real time per iteration of every run, to print the ratios after the table.
+// Keeps the fastest CPU time per iteration of every benchmark, to print the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 const double seconds =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-                times[run.benchmark_name()] = seconds;
+                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                const auto [at, added] =
+                    times.emplace(run.run_name.function_name + "/" + run.run_name.args, seconds);
+                if (!added && seconds < at->second) {
+                    at->second = seconds;
+                }
             }
         }
     }
@@ -139,7 +130,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nWhole request (test, upload, normals), radius 0.8 over 64 x 64 units:\n");
+    std::printf(
+        "\nWhole request (test, upload, normals), radius 0.8 over 64 x 64 units; CPU time of the\n"
+        "fastest repetition:\n");
     for (const char* placement : {"path", "scattered"}) {
         for (const char* size : {"129", "257", "513"}) {
             const auto ours = reporter.times.find(std::string("Indexed/") + placement + "/" + size);

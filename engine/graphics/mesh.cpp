@@ -52,10 +52,15 @@ Mesh Mesh::FromArrays(std::vector<glm::vec3> positions, std::vector<glm::vec3> n
 }
 
 void Mesh::SetVertices(std::vector<glm::vec3> vertices) {
-    if (vertices.size() != mVertices.size()) {
-        mAdjacencyValid = false;
-    }
+    const bool resized = vertices.size() != mVertices.size();
     mVertices = std::move(vertices);
+    if (resized) {
+        mAdjacencyValid = false;
+        const std::size_t count = mVertices.size();
+        mTrianglesInRange = std::all_of(mTriangles.begin(), mTriangles.end(), [count](int index) {
+            return static_cast<std::size_t>(index) < count;
+        });
+    }
     Unprepared();
     TouchedAll();
 }
@@ -124,6 +129,7 @@ void Mesh::SetTriangles(std::vector<int> triangles) {
         return;
     }
     mTriangles = std::move(triangles);
+    mTrianglesInRange = true;
     mAdjacencyValid = false;
     Unprepared();
     mTrianglesDirty = true;
@@ -136,6 +142,7 @@ void Mesh::Clear() {
     mUvs.clear();
     mColours.clear();
     mTriangles.clear();
+    mTrianglesInRange = true;
     mAdjacencyValid = false;
     Unprepared();
     mTrianglesDirty = true;
@@ -148,8 +155,22 @@ void Mesh::Unprepared() {
     mStaleNormals.clear();
 }
 
+Mesh::FaceLanes Mesh::FaceNormalLanes(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
+    // FaceNormal in four lanes: every lane does the scalar version's operations in its order,
+    // cross(x, y) = x.yzx * y.zxy - y.yzx * x.zxy.
+    const FaceLanes pa = {a.x, a.y, a.z, 0.0f};
+    const FaceLanes x = FaceLanes{b.x, b.y, b.z, 0.0f} - pa;
+    const FaceLanes y = FaceLanes{c.x, c.y, c.z, 0.0f} - pa;
+    const FaceLanes xYzx = __builtin_shufflevector(x, x, 1, 2, 0, 3);
+    const FaceLanes xZxy = __builtin_shufflevector(x, x, 2, 0, 1, 3);
+    const FaceLanes yYzx = __builtin_shufflevector(y, y, 1, 2, 0, 3);
+    const FaceLanes yZxy = __builtin_shufflevector(y, y, 2, 0, 1, 3);
+    return xYzx * yZxy - yYzx * xZxy;
+}
+
 glm::vec3 Mesh::FaceNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
-    return glm::cross(b - a, c - a);
+    const FaceLanes n = FaceNormalLanes(a, b, c);
+    return glm::vec3(n[0], n[1], n[2]);
 }
 
 glm::vec3 Mesh::NormaliseSum(const glm::vec3& sum) {
@@ -161,6 +182,9 @@ glm::vec3 Mesh::NormaliseSum(const glm::vec3& sum) {
 }
 
 bool Mesh::TriangleValid(int triangle) const {
+    if (mTrianglesInRange) {
+        return true;
+    }
     const int count = VertexCount();
     for (int corner = 0; corner < 3; ++corner) {
         const int index = mTriangles[3 * triangle + corner];
@@ -179,10 +203,13 @@ void Mesh::SumNormals(bool keepFaces) {
             continue;
         }
         const int* corner = &mTriangles[3 * t];
-        const glm::vec3 face = FaceNormal(mVertices[corner[0]], mVertices[corner[1]], mVertices[corner[2]]);
+        // One definition of the face normal for the full and the local recomputation.
+        const FaceLanes lanes =
+            FaceNormalLanes(mVertices[corner[0]], mVertices[corner[1]], mVertices[corner[2]]);
         if (keepFaces) {
-            mFaceNormals[t] = face;
+            mFaceNormals[t] = lanes;
         }
+        const glm::vec3 face(lanes[0], lanes[1], lanes[2]);
         mNormals[corner[0]] += face;
         mNormals[corner[1]] += face;
         mNormals[corner[2]] += face;
@@ -228,9 +255,10 @@ void Mesh::BuildAdjacency() {
             }
         }
     }
-    mFaceNormals.assign(triangleCount, glm::vec3(0.0f));
+    mFaceNormals.assign(triangleCount, FaceLanes{0.0f, 0.0f, 0.0f, 0.0f});
     mVertexStamp.assign(count, 0);
     mFaceStamp.assign(triangleCount, 0);
+    mAffected.resize(count);
     mStamp = 0;
     mAdjacencyValid = true;
 }
@@ -275,46 +303,55 @@ void Mesh::RecalculateNormalsLocally() {
         mStamp = 1;
     }
     const std::uint32_t stamp = mStamp;
-    mFaces.clear();
-    for (int v : mMovedVertices) {
-        for (int a = mAdjacencyStart[v]; a < mAdjacencyStart[v + 1]; ++a) {
-            const int t = mAdjacency[a];
-            if (mFaceStamp[t] != stamp) {
-                mFaceStamp[t] = stamp;
-                mFaces.push_back(t);
-            }
+    const int* start = mAdjacencyStart.data();
+    const int* adjacency = mAdjacency.data();
+    const int* triangles = mTriangles.data();
+    const glm::vec3* positions = mVertices.data();
+    FaceLanes* faceNormals = mFaceNormals.data();
+    std::uint32_t* faceStamp = mFaceStamp.data();
+    std::uint32_t* vertexStamp = mVertexStamp.data();
+    int* affected = mAffected.data();
+    int affectedCount = 0;
+    const auto collect = [&](int v) {
+        if (vertexStamp[v] != stamp) {
+            vertexStamp[v] = stamp;
+            affected[affectedCount++] = v;
         }
-    }
-    mAffected.clear();
-    for (int t : mFaces) {
-        const int* corner = &mTriangles[3 * t];
-        mFaceNormals[t] = FaceNormal(mVertices[corner[0]], mVertices[corner[1]], mVertices[corner[2]]);
-        for (int c = 0; c < 3; ++c) {
-            if (mVertexStamp[corner[c]] != stamp) {
-                mVertexStamp[corner[c]] = stamp;
-                mAffected.push_back(corner[c]);
+    };
+    for (int v : mMovedVertices) {
+        for (int a = start[v], end = start[v + 1]; a < end; ++a) {
+            const int t = adjacency[a];
+            if (faceStamp[t] == stamp) {
+                continue;
             }
+            faceStamp[t] = stamp;
+            const int* corner = triangles + 3 * t;
+            faceNormals[t] =
+                FaceNormalLanes(positions[corner[0]], positions[corner[1]], positions[corner[2]]);
+            collect(corner[0]);
+            collect(corner[1]);
+            collect(corner[2]);
         }
     }
     for (int v : mStaleNormals) {
-        if (mVertexStamp[v] != stamp) {
-            mVertexStamp[v] = stamp;
-            mAffected.push_back(v);
-        }
+        collect(v);
     }
     mMovedVertices.clear();
     mStaleNormals.clear();
-    if (mAffected.empty()) {
+    if (affectedCount == 0) {
         return;
     }
+    glm::vec3* normals = mNormals.data();
     int lowest = VertexCount();
     int highest = -1;
-    for (int u : mAffected) {
-        glm::vec3 sum(0.0f);
-        for (int a = mAdjacencyStart[u]; a < mAdjacencyStart[u + 1]; ++a) {
-            sum += mFaceNormals[mAdjacency[a]];
+    for (int k = 0; k < affectedCount; ++k) {
+        const int u = affected[k];
+        // From +0, in triangle order: the full recomputation's sums, three lanes at a time.
+        FaceLanes sum = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int a = start[u], end = start[u + 1]; a < end; ++a) {
+            sum += faceNormals[adjacency[a]];
         }
-        mNormals[u] = NormaliseSum(sum);
+        normals[u] = NormaliseSum(glm::vec3(sum[0], sum[1], sum[2]));
         lowest = std::min(lowest, u);
         highest = std::max(highest, u);
     }

@@ -99,12 +99,17 @@ public:
     /// Called by whoever consumed the changes (the renderer after its upload).
     void ClearDirtyRange();
 
-    /// Face normal of a triangle: cross(b - a, c - a).
+    /// Face normal of a triangle: cross(b - a, c - a), each component computed as
+    /// (b - a).y * (c - a).z - (c - a).y * (b - a).z and so on.
     static glm::vec3 FaceNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
     /// A summed normal made unit length; a zero (or NaN-length) sum gives (0, 0, 0).
     static glm::vec3 NormaliseSum(const glm::vec3& sum);
 
 private:
+    // Four float lanes (the fourth unused): one aligned load and add per face in the sums.
+    using FaceLanes = float __attribute__((vector_size(16)));
+    static FaceLanes FaceNormalLanes(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
+
     void Touched(int first, int last);
     void TouchedAll();
     void Unprepared();
@@ -122,6 +127,7 @@ private:
     std::uint64_t mChangeCount = 0;
     VertexRange mDirty;
     bool mTrianglesDirty = false;
+    bool mTrianglesInRange = true;  // every index names a vertex (false only after shrinking)
 
     // Vertex-to-triangle table in triangle order, one entry per corner (compressed rows).
     bool mAdjacencyValid = false;
@@ -131,14 +137,13 @@ private:
     // vertices in mMovedVertices, and every vertex normal equals the full recomputation except
     // there and at mStaleNormals.
     bool mPrepared = false;
-    std::vector<glm::vec3> mFaceNormals;
+    std::vector<FaceLanes> mFaceNormals;
     std::vector<int> mMovedVertices;
     std::vector<int> mStaleNormals;
     // Stamps mark what the current local call has collected already.
     std::uint32_t mStamp = 0;
     std::vector<std::uint32_t> mVertexStamp;
     std::vector<std::uint32_t> mFaceStamp;
-    std::vector<int> mFaces;
     std::vector<int> mAffected;
 };
 

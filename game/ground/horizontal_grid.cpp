@@ -13,22 +13,13 @@ constexpr double kRelativeMargin = 1e-5;
 constexpr double kRowTolerance = 1e-6;
 constexpr double kVerticesPerCell = 2.0;
 
-double LargestFiniteComponent(const glm::vec3& v) {
-    double largest = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        if (std::isfinite(v[k])) {
-            largest = std::max(largest, std::abs(static_cast<double>(v[k])));
-        }
-    }
-    return largest;
-}
-
 }  // namespace
 
 void HorizontalGrid::Build(const std::vector<glm::vec3>& positions, const HorizontalMap& map) {
     mRowX = map.rowX;
     mRowZ = map.rowZ;
     mTermScale = map.termScale;
+    mHeightFree = map.heightFree;
     mLargestComponent = 0.0;
     const int count = static_cast<int>(positions.size());
 
@@ -38,7 +29,7 @@ void HorizontalGrid::Build(const std::vector<glm::vec3>& positions, const Horizo
         const glm::dvec3 d(p);
         const double kx = glm::dot(mRowX, d);
         const double kz = glm::dot(mRowZ, d);
-        mLargestComponent = std::max(mLargestComponent, LargestFiniteComponent(p));
+        mLargestComponent = std::max(mLargestComponent, LargestComponent(p));
         if (std::isfinite(kx) && std::isfinite(kz)) {
             minX = std::min(minX, kx);
             maxX = std::max(maxX, kx);
@@ -78,7 +69,6 @@ void HorizontalGrid::Build(const std::vector<glm::vec3>& positions, const Horizo
         }
     }
     mInverseCell = 1.0 / mCell;
-    mHeightFree = mRowX.y == 0.0 && mRowZ.y == 0.0;
     mCellsX = static_cast<int>(cellsX);
     mCellsZ = static_cast<int>(cellsZ);
     mCellCount = mCellsX * mCellsZ;
@@ -113,6 +103,9 @@ bool HorizontalGrid::Fits(const HorizontalMap& map, double& extraMargin) const {
     const glm::dvec3 dx = glm::abs(map.rowX - mRowX);
     const glm::dvec3 dz = glm::abs(map.rowZ - mRowZ);
     const double delta = std::max({dx.x, dx.y, dx.z, dz.x, dz.y, dz.z});
+    if (map.heightFree != mHeightFree) {
+        return false;
+    }
     if (delta == 0.0) {
         extraMargin = 0.0;
         return true;
@@ -130,11 +123,18 @@ double HorizontalGrid::Margin(const HorizontalMap& map, double x, double z, doub
     return kRelativeMargin * magnitude;
 }
 
-void HorizontalGrid::Update(int vertex, const glm::vec3& from, const glm::vec3& to) {
-    mLargestComponent = std::max(mLargestComponent, LargestFiniteComponent(to));
-    if (mHeightFree && from.x == to.x && from.z == to.z && std::isfinite(from.y) && std::isfinite(to.y)) {
-        return;
+double HorizontalGrid::LargestComponent(const glm::vec3& v) const {
+    double largest = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        if ((k != 1 || !mHeightFree) && std::isfinite(v[k])) {
+            largest = std::max(largest, std::abs(static_cast<double>(v[k])));
+        }
     }
+    return largest;
+}
+
+void HorizontalGrid::Refile(int vertex, const glm::vec3& to) {
+    mLargestComponent = std::max(mLargestComponent, LargestComponent(to));
     const int cell = CellOf(to);
     const int old = mCellOfVertex[vertex];
     if (cell == old) {

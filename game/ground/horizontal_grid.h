@@ -28,8 +28,13 @@ public:
     bool Fits(const HorizontalMap& map, double& extraMargin) const;
 
     /// Re-files a vertex whose position changed from `from` to `to` (O(1); nothing to do when
-    /// only a height changed on a surface that is not tilted).
-    void Update(int vertex, const glm::vec3& from, const glm::vec3& to);
+    /// only a finite height changed on a surface that is not tilted).
+    void Update(int vertex, const glm::vec3& from, const glm::vec3& to) {
+        if (mHeightFree && from.x == to.x && from.z == to.z && std::isfinite(to.y)) {
+            return;
+        }
+        Refile(vertex, to);
+    }
 
     /// Rounding allowance for a query at world point (x, z) with radius r under `map`: a superset
     /// radius so that no vertex the exact 32-bit test would accept is left out.
@@ -77,6 +82,8 @@ private:
         }
     }
 
+    void Refile(int vertex, const glm::vec3& position);
+    double LargestComponent(const glm::vec3& v) const;
     int CellX(double x) const;
     int CellZ(double z) const;
     int CellOf(const glm::vec3& position) const;
@@ -85,7 +92,7 @@ private:
     glm::dvec3 mRowX{1.0, 0.0, 0.0};
     glm::dvec3 mRowZ{0.0, 0.0, 1.0};
     double mTermScale = 1.0;
-    double mLargestComponent = 0.0;  // largest finite vertex component seen since the build
+    double mLargestComponent = 0.0;  // largest finite component (x and z only when height-free)
     double mMinX = 0.0;
     double mMinZ = 0.0;
     double mCell = 1.0;

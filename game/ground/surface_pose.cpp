@@ -40,6 +40,7 @@ HorizontalMap SurfacePose::Horizontal() const {
             return std::abs(row.x) + std::abs(row.y) + std::abs(row.z);
         };
         map.termScale = std::max(absSum(map.rowX), absSum(map.rowZ));
+        map.heightFree = mMatrix[1][0] == 0.0f && mMatrix[1][2] == 0.0f;
         return map;
     }
     // Columns of v -> rotation * (scale * v), evaluated in double with the same formula.
@@ -57,6 +58,9 @@ HorizontalMap SurfacePose::Horizontal() const {
     const double u = std::max({std::abs(q.x), std::abs(q.y), std::abs(q.z)});
     const double sMax = std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
     map.termScale = 3.0 * sMax * (1.0 + 4.0 * std::abs(q.w) * u + 8.0 * u * u);
+    // A turn about the vertical only: the rotation formula's x and z never multiply the height
+    // by anything but the zero x and z parts of the quaternion.
+    map.heightFree = mRotation.x == 0.0f && mRotation.z == 0.0f;
     return map;
 }
 

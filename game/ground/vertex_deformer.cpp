@@ -34,6 +34,9 @@ void VertexDeformer::Initialise(engine::Mesh& display) {
     mDisplayVsBase.Reset(count);
     mTargetVsStart.Reset(count);
     mStartNegativeZero.clear();
+    mPassed.assign(count, 0);
+    mChanged.assign(count, 0);
+    mValues.assign(count, glm::vec3(0.0f));
     for (int v = 0; v < count; ++v) {
         if (!Settles(shape[v])) {
             mDisplayVsTarget.Insert(v);
@@ -87,26 +90,49 @@ void VertexDeformer::ApplyTrack(const TrackRequest& request, const SurfacePose& 
     if (!mInitialised || !(radius > 0.0f) || !std::isfinite(point.x) || !std::isfinite(point.z)) {
         return;
     }
-    mCandidates.clear();
-    const auto test = [&](int v) {
-        if (HorizontalDistance(point, pose.ToWorld(mTarget[v])) < radius) {
-            mCandidates.push_back(v);
+    // Squared distances clearly inside or outside the radius decide without the square root;
+    // only those within a relative 1e-6 of it take the exact test.
+    const double inside = static_cast<double>(radius) * (1.0 - 1e-6);
+    const double outside = static_cast<double>(radius) * (1.0 + 1e-6);
+    const double inside2 = inside * inside;
+    const double outside2 = outside * outside;
+    const glm::vec3* target = mTarget.data();
+    int* passed = mPassed.data();
+    int passedCount = 0;
+    const auto search = [&](auto toWorld) {
+        const auto test = [&](int v) {
+            const glm::vec3 w = toWorld(target[v]);
+            const float dx = point.x - w.x;
+            const float dz = point.z - w.z;
+            const double squared = dx * dx + dz * dz;
+            bool hit = squared < inside2;
+            if (!hit && !(squared > outside2)) {
+                hit = HorizontalDistance(point, w) < radius;
+            }
+            passed[passedCount] = v;
+            passedCount += hit;
+        };
+        const HorizontalMap map = pose.Horizontal();
+        if (!map.Finite()) {
+            for (int v = 0; v < VertexCount(); ++v) {
+                test(v);
+            }
+            return;
         }
-    };
-    const HorizontalMap map = pose.Horizontal();
-    if (!map.Finite()) {
-        for (int v = 0; v < VertexCount(); ++v) {
-            test(v);
-        }
-    } else {
         double extraMargin = 0.0;
         EnsureIndex(map, extraMargin);
         const double reach = radius + mGrid.Margin(map, point.x, point.z, radius) + extraMargin;
         mGrid.ForEachCandidate(point.x - map.offsetX, point.z - map.offsetZ, reach, test);
+    };
+    if (pose.UsesMatrix()) {
+        search(pose.MatrixHorizontal());
+    } else {
+        search([&pose](const glm::vec3& v) { return pose.ToWorldHorizontal(v); });
     }
     // Written only after the whole test, so a vertex that moves into a cell not yet visited is
     // not tested a second time at its new place.
-    for (int v : mCandidates) {
+    for (int k = 0; k < passedCount; ++k) {
+        const int v = passed[k];
         const glm::vec3 value = mBase[v] + request.direction;
         if (!BitEqual(value, mTarget[v])) {
             SetTarget(v, value);
@@ -120,7 +146,6 @@ void VertexDeformer::FinishRequest(const VertexDeformSettings& settings, engine:
         return;
     }
     if (DisplayUsable(display)) {
-        mChanged.clear();
         if (!settings.frw_CustomInteractionSpeed) {
             UploadTarget(display);
         }
@@ -193,9 +218,10 @@ void VertexDeformer::EaseBase(float t, engine::Mesh& display) {
 
 void VertexDeformer::EaseDisplay(float t, engine::Mesh& display) {
     bool allEqual = true;
-    mChanged.clear();
-    mValues.clear();
-    const std::vector<glm::vec3>& shown = display.Vertices();
+    const glm::vec3* shown = display.Vertices().data();
+    int* changed = mChanged.data();
+    glm::vec3* values = mValues.data();
+    int count = 0;
     mDisplayVsTarget.Filter([&](int v) {
         const glm::vec3 current = shown[v];
         const glm::vec3& target = mTarget[v];
@@ -204,13 +230,13 @@ void VertexDeformer::EaseDisplay(float t, engine::Mesh& display) {
         }
         const glm::vec3 moved = Interpolate(current, target, t);
         if (!BitEqual(moved, current)) {
-            mChanged.push_back(v);
-            mValues.push_back(moved);
+            changed[count] = v;
+            values[count++] = moved;
             mDisplayVsBase.Insert(v);
         }
         return !(BitEqual(moved, target) && Settles(moved));
     });
-    display.SetVerticesAt(mChanged, mValues);
+    display.SetVerticesAt(std::span<const int>(changed, count), std::span<const glm::vec3>(values, count));
     if (allEqual) {
         mEaseArmed = false;
     }
@@ -240,7 +266,6 @@ void VertexDeformer::Repair(const VertexDeformSettings& settings, float t, engin
         mRepairArmed = false;
     }
     if (!settings.frw_CustomInteractionSpeed && DisplayUsable(display)) {
-        mChanged.clear();
         UploadTarget(display);
         RefreshNormals(display);
         Uploaded(display);
@@ -248,34 +273,36 @@ void VertexDeformer::Repair(const VertexDeformSettings& settings, float t, engin
 }
 
 void VertexDeformer::UploadTarget(engine::Mesh& display) {
-    mChanged.clear();
-    mValues.clear();
-    const std::vector<glm::vec3>& shown = display.Vertices();
+    const glm::vec3* shown = display.Vertices().data();
+    int* changed = mChanged.data();
+    glm::vec3* values = mValues.data();
+    int count = 0;
     mDisplayVsTarget.Filter([&](int v) {
         const glm::vec3& target = mTarget[v];
         if (!BitEqual(shown[v], target)) {
-            mChanged.push_back(v);
-            mValues.push_back(target);
+            changed[count] = v;
+            values[count++] = target;
             mDisplayVsBase.Insert(v);
         }
         return !Settles(target);
     });
-    display.SetVerticesAt(mChanged, mValues);
+    display.SetVerticesAt(std::span<const int>(changed, count), std::span<const glm::vec3>(values, count));
 }
 
 void VertexDeformer::UploadBase(engine::Mesh& display) {
-    mChanged.clear();
-    mValues.clear();
-    const std::vector<glm::vec3>& shown = display.Vertices();
+    const glm::vec3* shown = display.Vertices().data();
+    int* changed = mChanged.data();
+    glm::vec3* values = mValues.data();
+    int count = 0;
     mDisplayVsBase.Filter([&](int v) {
         if (!BitEqual(shown[v], mBase[v])) {
-            mChanged.push_back(v);
-            mValues.push_back(mBase[v]);
+            changed[count] = v;
+            values[count++] = mBase[v];
             mDisplayVsTarget.Insert(v);
         }
         return false;
     });
-    display.SetVerticesAt(mChanged, mValues);
+    display.SetVerticesAt(std::span<const int>(changed, count), std::span<const glm::vec3>(values, count));
 }
 
 void VertexDeformer::RefreshNormals(engine::Mesh& display) {

@@ -105,8 +105,9 @@ private:
     std::uint64_t mDisplayChangeCount = 0;
     bool mCountMismatchLogged = false;
 
-    std::vector<int> mCandidates;
-    std::vector<int> mChanged;  // display vertices written by the current upload
+    std::vector<int> mPassed;  // vertices a track reaches; one slot per vertex, filled from the front
+    // Display vertices written by the current upload and their values; one slot per vertex.
+    std::vector<int> mChanged;
     std::vector<glm::vec3> mValues;
 };
 

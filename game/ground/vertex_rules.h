@@ -45,8 +45,11 @@ inline bool BitEqual(const glm::vec3& a, const glm::vec3& b) {
 
 /// Finite and no negative zero: a vertex whose interpolation toward an equal value keeps every bit.
 inline bool Settles(const glm::vec3& v) {
-    const auto clean = [](float x) { return std::isfinite(x) && !(x == 0.0f && std::signbit(x)); };
-    return clean(v.x) && clean(v.y) && clean(v.z);
+    const auto clean = [](float x) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+        return (bits & 0x7f800000u) != 0x7f800000u && bits != 0x80000000u;
+    };
+    return clean(v.x) & clean(v.y) & clean(v.z);
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ struct Scenario {
     bool worker;
     bool toggleSettings;  // flip the mode settings at random moments
 };
+
+void PrintTo(const Scenario& scenario, std::ostream* os) {
+    *os << scenario.name;
+}
 
 // A plane of 33 x 33 vertices over 8 x 8 units, optionally with bumps and with normals that do
 // not match its shape; the awkward one also carries -0 components, a NaN and an infinity.

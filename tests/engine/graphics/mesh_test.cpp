@@ -1,0 +1,264 @@
+#include "engine/graphics/mesh.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/log/log.h"
+
+namespace {
+
+using engine::LogCapture;
+using engine::LogLevel;
+using engine::Mesh;
+
+bool SameBits(const std::vector<glm::vec3>& a, const std::vector<glm::vec3>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(glm::vec3)) == 0);
+}
+
+// An n x n grid with bumps, plus a degenerate triangle, one naming a vertex twice and a vertex
+// no triangle uses: the cases where the order of the sums and the zero sum matter.
+Mesh MakeAwkwardGrid(int n, std::mt19937& rng) {
+    std::uniform_real_distribution<float> bump(-0.5f, 0.5f);
+    std::vector<glm::vec3> vertices;
+    for (int z = 0; z < n; ++z) {
+        for (int x = 0; x < n; ++x) {
+            vertices.emplace_back(static_cast<float>(x) + 0.2f * bump(rng), bump(rng), static_cast<float>(z));
+        }
+    }
+    std::vector<int> triangles;
+    for (int z = 0; z + 1 < n; ++z) {
+        for (int x = 0; x + 1 < n; ++x) {
+            const int b = z * n + x;
+            triangles.insert(triangles.end(), {b + n, b + 1, b, b + n, b + n + 1, b + 1});
+        }
+    }
+    triangles.insert(triangles.end(), {0, 1, 2});              // collinear: zero face normal
+    triangles.insert(triangles.end(), {n + 1, n + 1, 2 * n});  // names a vertex twice
+    vertices.emplace_back(100.0f, 0.0f, 100.0f);               // referenced by no triangle
+    std::vector<glm::vec3> normals(vertices.size(), glm::vec3(0.0f, 1.0f, 0.0f));
+    return Mesh::FromArrays(vertices, normals, {}, triangles);
+}
+
+TEST(Mesh, FromArraysKeepsGoodArraysAndLogsBadOnes) {
+    const std::vector<glm::vec3> three = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    struct Case {
+        const char* what;
+        std::vector<glm::vec3> normals;
+        std::vector<glm::vec2> uvs;
+        std::vector<int> triangles;
+        const char* logged;  // nullptr: no error
+    };
+    const Case cases[] = {
+        {"good", {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}}, {{0, 0}, {1, 0}, {0, 1}}, {0, 2, 1}, nullptr},
+        {"short normals", {{0, 1, 0}}, {}, {0, 2, 1}, "normal array has 1 entries for 3 vertices"},
+        {"long uvs", {}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, {0, 2, 1}, "UV array has 4 entries"},
+        {"index outside", {}, {}, {0, 2, 3}, "triangle index 3 lies outside 3 vertices"},
+        {"negative index", {}, {}, {0, -1, 1}, "triangle index -1"},
+        {"incomplete triangle", {}, {}, {0, 2}, "not a multiple of three"},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        const Mesh mesh = Mesh::FromArrays(three, c.normals, c.uvs, c.triangles);
+        EXPECT_EQ(mesh.Vertices().size(), 3u) << c.what;
+        if (c.logged == nullptr) {
+            EXPECT_EQ(capture.CountLevel(LogLevel::Error), 0) << c.what;
+            EXPECT_EQ(mesh.Triangles(), c.triangles) << c.what;
+            EXPECT_EQ(mesh.Uvs().size(), 3u) << c.what;
+        } else {
+            EXPECT_TRUE(capture.Contains(LogLevel::Error, c.logged)) << c.what;
+        }
+    }
+}
+
+TEST(Mesh, EveryUploadGrowsTheChangeCounterByOne) {
+    const std::vector<std::pair<const char*, std::function<void(Mesh&)>>> uploads = {
+        {"SetVertices",
+         [](Mesh& m) {
+             m.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});
+         }},
+        {"SetVerticesAt",
+         [](Mesh& m) {
+             const int index[] = {1};
+             const glm::vec3 value[] = {{2, 0, 0}};
+             m.SetVerticesAt(index, value);
+         }},
+        {"SetNormals", [](Mesh& m) { m.SetNormals(std::vector<glm::vec3>(3, glm::vec3(0, 1, 0))); }},
+        {"SetUvs", [](Mesh& m) { m.SetUvs(std::vector<glm::vec2>(3)); }},
+        {"SetColours", [](Mesh& m) { m.SetColours(std::vector<glm::vec4>(3, glm::vec4(1))); }},
+        {"SetTriangles",
+         [](Mesh& m) {
+             m.SetTriangles({0, 2, 1});
+         }},
+        {"RecalculateNormals", [](Mesh& m) { m.RecalculateNormals(); }},
+        {"Clear", [](Mesh& m) { m.Clear(); }},
+    };
+    for (const auto& [name, upload] : uploads) {
+        Mesh mesh = Mesh::FromArrays({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {}, {}, {0, 2, 1});
+        const auto before = mesh.ChangeCount();
+        upload(mesh);
+        EXPECT_EQ(mesh.ChangeCount(), before + 1) << name;
+    }
+}
+
+TEST(Mesh, RejectedUploadsChangeNothing) {
+    Mesh mesh = Mesh::FromArrays({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {}, {}, {0, 2, 1});
+    const auto before = mesh.ChangeCount();
+    LogCapture capture;
+    const int indices[] = {0, 3};
+    const glm::vec3 values[] = {{5, 5, 5}, {6, 6, 6}};
+    mesh.SetVerticesAt(indices, values);
+    mesh.SetVerticesAt(std::span<const int>(indices, 1), values);
+    mesh.SetTriangles({0, 1, 7});
+    mesh.SetNormals({{0, 1, 0}});
+    EXPECT_EQ(capture.CountLevel(LogLevel::Error), 4);
+    EXPECT_EQ(mesh.ChangeCount(), before);
+    EXPECT_EQ(mesh.Vertices()[0], glm::vec3(0, 0, 0));
+    EXPECT_EQ(mesh.Triangles(), (std::vector<int>{0, 2, 1}));
+}
+
+TEST(Mesh, NormalsAreAreaWeightedSumsOfFaceNormals) {
+    // Two triangles share vertex 0: one lies in the floor (up), the larger one stands in the
+    // x-y wall (facing -z) with three times the area.
+    Mesh mesh =
+        Mesh::FromArrays({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {3, 0, 0}, {0, 2, 0}}, {}, {}, {0, 1, 2, 0, 4, 3});
+    mesh.RecalculateNormals();
+    const glm::vec3 up = Mesh::FaceNormal({0, 0, 0}, {0, 0, 1}, {1, 0, 0});
+    EXPECT_EQ(up, glm::vec3(0, 1, 0));  // winding (0, 1, 2) faces up: cross(b - a, c - a)
+    const glm::vec3 wall = Mesh::FaceNormal({0, 0, 0}, {0, 2, 0}, {3, 0, 0});
+    EXPECT_EQ(wall, glm::vec3(0, 0, -6));
+    EXPECT_EQ(mesh.Normals()[0], Mesh::NormaliseSum(glm::vec3(0, 1, -6)));
+    EXPECT_LT(glm::length(mesh.Normals()[0] - glm::normalize(glm::vec3(0, 1, -6))), 1e-6f);
+    EXPECT_EQ(mesh.Normals()[1], glm::vec3(0, 1, 0));
+    EXPECT_EQ(mesh.Normals()[3], glm::vec3(0, 0, -1));
+}
+
+TEST(Mesh, ZeroSumsGiveZeroNormals) {
+    // A collinear triangle and a vertex of no triangle.
+    Mesh mesh = Mesh::FromArrays({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {5, 5, 5}}, {}, {}, {0, 1, 2});
+    mesh.RecalculateNormals();
+    for (const glm::vec3& n : mesh.Normals()) {
+        EXPECT_EQ(n, glm::vec3(0.0f));
+    }
+    EXPECT_EQ(Mesh::NormaliseSum(glm::vec3(0, 3, 4)), glm::vec3(0, 0.6f, 0.8f));
+}
+
+TEST(Mesh, TrianglesLeftOutsideAShrunkVertexArrayTakeNoPart) {
+    Mesh mesh = Mesh::FromArrays({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}}, {}, {}, {0, 1, 2, 2, 1, 3});
+    mesh.SetVertices({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}});
+    mesh.RecalculateNormals();
+    EXPECT_EQ(mesh.Normals(), std::vector<glm::vec3>(3, glm::vec3(0, 1, 0)));
+    Mesh local = mesh;
+    const int index[] = {2};
+    const glm::vec3 value[] = {{1, 1, 0}};
+    local.SetVerticesAt(index, value);
+    mesh.SetVerticesAt(index, value);
+    local.RecalculateNormalsLocally();
+    mesh.RecalculateNormals();
+    EXPECT_TRUE(SameBits(local.Normals(), mesh.Normals()));
+    mesh.SetVertices({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}});
+    mesh.RecalculateNormals();
+    EXPECT_EQ(mesh.Normals()[3], glm::vec3(0, 1, 0)) << "back in range, the triangle counts again";
+}
+
+TEST(Mesh, LocalNormalsEqualTheFullRecomputationBitForBit) {
+    std::mt19937 rng(99u);
+    Mesh local = MakeAwkwardGrid(24, rng);
+    Mesh full = local;
+    local.PrepareLocalNormals();
+    std::uniform_int_distribution<int> pick(0, local.VertexCount() - 1);
+    std::uniform_real_distribution<float> move(-0.3f, 0.3f);
+    for (int round = 0; round < 60; ++round) {
+        // Several uploads between recomputations, overlapping, sometimes far apart.
+        const int uploads = 1 + round % 3;
+        for (int u = 0; u < uploads; ++u) {
+            std::vector<int> indices;
+            std::vector<glm::vec3> values;
+            const int centre = pick(rng);
+            for (int k = 0; k < 1 + round % 20; ++k) {
+                const int v = (centre + k * (k % 2 ? 1 : 24)) % local.VertexCount();
+                indices.push_back(v);
+                values.push_back(local.Vertices()[v] + glm::vec3(move(rng), move(rng), move(rng)));
+            }
+            local.SetVerticesAt(indices, values);
+            full.SetVerticesAt(indices, values);
+        }
+        if (round == 20) {
+            // Normals set from outside and a whole new position array: both start over in full.
+            local.SetNormals(std::vector<glm::vec3>(local.VertexCount(), glm::vec3(1, 0, 0)));
+        }
+        if (round == 40) {
+            std::vector<glm::vec3> moved = local.Vertices();
+            moved[7].y += 1.0f;
+            local.SetVertices(moved);
+            full.SetVertices(moved);
+        }
+        local.RecalculateNormalsLocally();
+        full.RecalculateNormals();
+        ASSERT_TRUE(SameBits(local.Normals(), full.Normals())) << "round " << round;
+    }
+}
+
+TEST(Mesh, FirstLocalRecomputationReplacesNormalsThatCameWithTheMesh) {
+    std::mt19937 rng(5u);
+    Mesh local = MakeAwkwardGrid(8, rng);  // normals all (0, 1, 0), not what the shape gives
+    Mesh full = local;
+    local.PrepareLocalNormals();
+    EXPECT_EQ(local.Normals()[10], glm::vec3(0, 1, 0)) << "preparing changes no normal";
+    local.RecalculateNormalsLocally();
+    full.RecalculateNormals();
+    EXPECT_TRUE(SameBits(local.Normals(), full.Normals()));
+    const auto count = local.ChangeCount();
+    local.RecalculateNormalsLocally();
+    EXPECT_EQ(local.ChangeCount(), count) << "nothing changed, nothing recomputed";
+}
+
+TEST(Mesh, DirtyRangeCoversWhatChanged) {
+    std::mt19937 rng(1u);
+    Mesh mesh = MakeAwkwardGrid(10, rng);
+    mesh.RecalculateNormals();
+    mesh.PrepareLocalNormals();
+    mesh.ClearDirtyRange();
+    EXPECT_TRUE(mesh.DirtyRange().Empty());
+    const int indices[] = {55, 44};
+    const glm::vec3 values[] = {{5, 1, 5}, {4, 1, 4}};
+    mesh.SetVerticesAt(indices, values);
+    EXPECT_EQ(mesh.DirtyRange().first, 44);
+    EXPECT_EQ(mesh.DirtyRange().last, 56);
+    mesh.RecalculateNormalsLocally();
+    // The normals of their neighbours changed too: 34 (below 44) to 65 (above 55).
+    EXPECT_EQ(mesh.DirtyRange().first, 34);
+    EXPECT_EQ(mesh.DirtyRange().last, 66);
+    mesh.ClearDirtyRange();
+    mesh.SetUvs(std::vector<glm::vec2>(mesh.VertexCount()));
+    EXPECT_EQ(mesh.DirtyRange().first, 0);
+    EXPECT_EQ(mesh.DirtyRange().last, mesh.VertexCount());
+}
+
+TEST(Mesh, BoundsDynamicHintAndCopy) {
+    Mesh mesh = Mesh::FromArrays({{-1, 2, 0}, {3, -2, 1}, {0, 0, 5}}, {}, {}, {0, 1, 2});
+    mesh.RecalculateBounds();
+    EXPECT_EQ(mesh.Bounds().center, glm::vec3(1, 0, 2.5f));
+    EXPECT_EQ(mesh.Bounds().extents, glm::vec3(2, 2, 2.5f));
+    EXPECT_EQ(mesh.Bounds().Min(), glm::vec3(-1, -2, 0));
+    EXPECT_FALSE(mesh.IsDynamic());
+    mesh.MarkDynamic();
+    EXPECT_TRUE(mesh.IsDynamic());
+
+    Mesh copy = mesh;
+    copy.SetVertices({{9, 9, 9}, {9, 9, 9}, {9, 9, 9}});
+    EXPECT_EQ(mesh.Vertices()[0], glm::vec3(-1, 2, 0));
+    EXPECT_TRUE(copy.IsDynamic());
+
+    Mesh empty;
+    empty.RecalculateBounds();
+    EXPECT_EQ(empty.Bounds().extents, glm::vec3(0.0f));
+}
+
+}  // namespace
