@@ -1,3 +1,6 @@
+#include "app/canvas_export.h"
+
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -5,6 +8,7 @@
 #include "content/level_layout.h"
 #include "content/level_scene.h"
 #include "engine/graphics/png.h"
+#include "tests/game/ground/ground_fixture.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
@@ -17,7 +21,37 @@ float SegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
     return glm::length(p - (a + t * ab));
 }
 
+class CanvasExport : public ground_testing::GroundFixture {
+protected:
+    engine::TempFolder mFolder;
+};
+
 }  // namespace
+
+TEST_F(CanvasExport, ReportsSuccessOnlyForAWrittenFile) {
+    StartGround(ground_testing::CanvasGround(
+        [](game::Furrow_Object& f) { f.frw_CanvasQuality = game::_frw_CanvasQuality::x128; }));
+    const std::filesystem::path file = mFolder.Path() / "ground.png";
+    EXPECT_TRUE(app::ExportGroundCanvas(file));
+    auto image = engine::Png::Load(file.string());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Width(), 128);
+
+    // Something already at the path that cannot be written over (here a folder): a failure, even
+    // though the path exists.
+    const std::filesystem::path folder = mFolder.Path() / "taken";
+    std::filesystem::create_directory(folder);
+    EXPECT_FALSE(app::ExportGroundCanvas(folder));
+    EXPECT_EQ(mLog.Count("Furrow_Object error while writing canvas data"), 1);
+}
+
+TEST_F(CanvasExport, ASceneWithoutTextureModeGroundIsAFailure) {
+    StartGround(ground_testing::VertexGround(3, 2.0f));
+    const std::filesystem::path file = mFolder.Path() / "ground.png";
+    EXPECT_FALSE(app::ExportGroundCanvas(file));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(mLog.Contains(engine::LogLevel::Error, "no texture-mode ground"));
+}
 
 // From a fresh save the autopilot drives the first level's route; the exported canvas of the main
 // ground must show that route pressed into it and nothing anywhere else.
