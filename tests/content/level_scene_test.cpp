@@ -2,12 +2,19 @@
 
 #include <fstream>
 
+#include "content/puddle_splash.h"
+#include "content/track_content.h"
 #include "content/vehicle_paints.h"
 #include "content/vehicles.h"
 #include "engine/graphics/mesh_renderer.h"
+#include "engine/graphics/texture2d.h"
+#include "engine/particles/particle_system.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/preference_store.h"
+#include "game/ground/furrow_object.h"
+#include "game/ground/furrow_particles.h"
+#include "game/ground/furrow_track.h"
 #include "game/race/car_select_and_create.h"
 #include "game/race/finish_panel.h"
 #include "game/race/game_ui.h"
@@ -86,6 +93,47 @@ TEST_F(LevelScene, HoldsTwentyFiveVehicleTemplatesTenMarkersAndTenHiddenGroups) 
                              content::race_buttons::NextLevel, "Waypoint Arrow", "Ground", "StartTimeUI"}) {
         EXPECT_NE(Active()->FindObject(name), nullptr) << name;
     }
+}
+
+TEST_F(LevelScene, TheGroundTakesTracksFromWheelsPuddleAndMudSpray) {
+    Open();
+    ASSERT_NE(setup, nullptr);
+    GameObject* main = Active()->FindObject("MainGround");
+    ASSERT_NE(main, nullptr);
+    auto* surface = main->GetComponent<game::Furrow_Object>();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->frw_UseShaderType);
+    EXPECT_TRUE(surface->frw_SurfaceRepairShader);
+    EXPECT_TRUE(surface->frw_CanvasRepairCopy);
+    EXPECT_TRUE(surface->frw_RenderTex());
+
+    for (const Ref<GameObject>& car : setup->CarList) {
+        std::vector<game::Furrow_Track*> emitters = car->GetComponentsInChildren<game::Furrow_Track>(true);
+        ASSERT_EQ(emitters.size(), 4u) << car->Name();
+        for (game::Furrow_Track* emitter : emitters) {
+            ASSERT_EQ(emitter->TrackLayer.size(), 1u);
+            const game::frw_TrackLayer& layer = emitter->TrackLayer[0];
+            EXPECT_EQ(layer.frw_TrackGraphic, content::TyreTrackGraphic());
+            EXPECT_TRUE(layer.frw_TrackBrush);
+            EXPECT_TRUE(layer.frw_EnableEvents);
+            EXPECT_FALSE(layer.frw_Event_UpdateEventEveryFrame);
+        }
+    }
+
+    GameObject* puddle = Active()->FindObject("Puddle");
+    ASSERT_NE(puddle, nullptr);
+    auto* splash = puddle->GetComponent<content::PuddleSplash>();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->fluidTemplate);
+
+    GameObject* spray = Active()->FindObject("MudSpray");
+    ASSERT_NE(spray, nullptr);
+    EXPECT_NE(spray->GetComponent<ParticleSystem>(), nullptr);
+    auto* stamper = spray->GetComponent<game::Furrow_Particles>();
+    ASSERT_NE(stamper, nullptr);
+    EXPECT_TRUE(stamper->TrackGraphic);
+    EXPECT_EQ(spray->GetTransform()->Parent()->GetGameObject(), setup->StartObjects(1)->Get())
+        << "shown with the first start position";
 }
 
 TEST_F(LevelScene, StartingPutsTheChosenVehicleAtTheMarkerAndTheCameraFollowsIt) {
