@@ -1,9 +1,12 @@
 #include "content/vehicles.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "content/track_content.h"
 #include "content/vehicle_paints.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
@@ -22,6 +25,8 @@ constexpr float kRearAxle = -1.3f;
 constexpr float kWheelAnchorY = -0.05f;
 constexpr float kWheelRadius = 0.35f;
 constexpr float kTyreTrackPixels = 2.0f;
+// One engine loop shared by every vehicle; the controller starts and stops it with the engine.
+constexpr float kEngineLoopSeconds = 2.0f;
 
 constexpr std::array<const char*, 4> kWheelNames = {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"};
 
@@ -92,6 +97,12 @@ VehicleTemplate MakeVehicleTemplate(engine::Scene& scene, int number, const Vehi
         controller->wheels[i].visual = wheel->GetTransform();
         made.wheels[i] = wheel;
     }
+    static const auto engineLoop = std::make_shared<engine::AudioClip>("Engine", kEngineLoopSeconds);
+    auto* engineSound = scene.CreateObject("Engine Sound", made.root)->AddComponent<engine::AudioSource>();
+    engineSound->playOnAwake = false;
+    engineSound->loop = true;
+    engineSound->SetClip(engineLoop);
+    controller->engineSound = engineSound;
     WheelTrackSettings tracks;
     // The main ground's canvas has about a pixel a metre: a tyre mark of two.
     tracks.trackSize = kTyreTrackPixels;

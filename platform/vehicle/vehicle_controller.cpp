@@ -56,10 +56,15 @@ engine::Rigidbody* VehicleController::Body() const {
 
 void VehicleController::StartEngine() {
     engineRunning = true;
+    engine::AudioSource* sound = engineSound.Get();
+    if (sound && !sound->IsPlaying())
+        sound->Play();
 }
 
 void VehicleController::StopEngine() {
     engineRunning = false;
+    if (engine::AudioSource* sound = engineSound.Get())
+        sound->Stop();
 }
 
 bool VehicleController::StartHoldActive() const {
@@ -92,7 +97,10 @@ void VehicleController::Awake() {
     mWheelStates.assign(wheels.size(), WheelState{});
     mHoldElapsed = 0.0;
     mSteer = 0.0f;
-    engineRunning = settings.runEngineAtAwake;
+    if (settings.runEngineAtAwake)
+        StartEngine();
+    else
+        StopEngine();
     mLastTargetTimeBool = targetTimeBool;
     if (!targetTimeBool)
         body->SetIsKinematic(true);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/ref.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
@@ -33,14 +34,16 @@ public:
     bool targetTimeBool = true;
     /// Engine state, changed by StartEngine and StopEngine. No motor force while it is off.
     bool engineRunning = false;
-    /// The object carrying the engine's sound source; played while the engine runs once audio binds.
-    engine::Ref<engine::GameObject> engineSound;
+    /// The engine's sound (give it a looping clip, not playing on wake): it plays from the engine's
+    /// start and stops with the engine. Optional.
+    engine::Ref<engine::AudioSource> engineSound;
 
     /// The current vehicle, or null when none woke or it was destroyed (or its scene unloaded).
     static VehicleController* Current();
 
     /// This vehicle's body (null before it woke).
     engine::Rigidbody* Body() const;
+    /// Engine and engine sound run.
     void StartEngine();
     /// Engine and engine sound stop; the vehicle rolls freely.
     void StopEngine();

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "content/build_list.h"
+#include "content/level_layout.h"
+#include "content/level_scene.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/core/engine_loop.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/scene/scene_manager.h"
 #include "game/race/car_select_and_create.h"
+#include "game/race/coin_basket.h"
 #include "game/race/game_ui.h"
 #include "game/state/saved_keys.h"
 #include "platform/ads/ad_service.h"
@@ -90,10 +94,21 @@ TEST_F(AutopilotRun, FromAFreshSaveItFinishesTheFirstLevelAndThePaymentsAddUp) {
     EXPECT_EQ(game::SavedGame::CurrentLevelNumber(), 2);
     EXPECT_EQ(game::SavedGame::CurrentLevelPosition(), 2);
     EXPECT_EQ(game::SavedGame::CurrentLevelUnlocked(), 1);
-    // 100 coins for every checkpoint and coin pickup, all of them reaching the saved balance.
-    EXPECT_GT(race.coins, race.checkpoints * 100);
-    EXPECT_EQ(race.coins % 100, 0);
-    EXPECT_EQ(game::SavedGame::GameScore(), race.coins);
+    // 100 coins for every checkpoint and coin pickup, all of them reaching the saved balance. The
+    // pickups taken are counted apart from the race's own counter: authored minus left over.
+    std::string error;
+    const auto layout = content::LoadLevelLayout(content::LevelLayoutFile(2), error);
+    ASSERT_TRUE(layout) << error;
+    const engine::Scene* scene = engine::SceneManager::Current()->ActiveScene();
+    ASSERT_EQ(scene->BuildIndex(), 2) << "the run ends on the finish panel";
+    int otherStarts = 0;  // the coins of the other start positions, never shown
+    for (size_t i = 1; i < layout->starts.size(); ++i)
+        otherStarts += static_cast<int>(layout->starts[i].coins.size());
+    const int left = static_cast<int>(scene->FindComponents<game::CoinBasket>(true).size()) - otherStarts;
+    const int taken = static_cast<int>(layout->starts.front().coins.size()) - left;
+    EXPECT_GT(taken, 0);
+    EXPECT_EQ(game::SavedGame::GameScore(), 100 * (race.checkpoints + taken));
+    EXPECT_EQ(race.coins, 100 * (race.checkpoints + taken));
     EXPECT_EQ(game::SavedGame::NoAdsGameScore(), race.adTokens);
     EXPECT_EQ(log.Count("autopilot: checkpoint "), 4);
     EXPECT_EQ(log.Count("autopilot: level 1 finished in scene 2: Time: "), 1);

@@ -146,6 +146,9 @@ TEST_F(LevelScene, StartingPutsTheChosenVehicleAtTheMarkerAndTheCameraFollowsIt)
     ASSERT_NE(vehicle, nullptr);
     EXPECT_EQ(vehicle->GetGameObject()->Name().rfind("Vehicle 12", 0), 0u)
         << vehicle->GetGameObject()->Name();
+    ASSERT_NE(vehicle->engineSound.Get(), nullptr);
+    EXPECT_EQ(vehicle->engineSound->GetGameObject()->GetTransform()->Root(), vehicle->GetTransform());
+    EXPECT_TRUE(vehicle->engineSound->IsPlaying()) << "the engine runs from the start";
     EXPECT_LT(
         glm::distance(vehicle->GetTransform()->Position(), setup->StartPosition4->GetTransform()->Position()),
         0.5f);

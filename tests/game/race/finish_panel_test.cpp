@@ -1,6 +1,8 @@
 #include "game/race/finish_panel.h"
 
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/race/car_select_and_create.h"
@@ -35,7 +37,11 @@ void BuildFinishScene(Scene& s, FinishScene config) {
     testing_support::StaticBox(s, "Ground", {0, -0.5f, 0}, {40, 1, 40});
     if (config.vehicle) {
         GameObject* car = testing_support::DynamicBox(s, "Car", {0, 0.5f, 0}, {1.8f, 0.8f, 4.0f}, 1200.0f);
-        car->AddComponent<platform::VehicleController>();
+        auto* sound = s.CreateObject("Engine Sound", car)->AddComponent<AudioSource>();
+        sound->playOnAwake = false;
+        sound->loop = true;
+        sound->SetClip(std::make_shared<AudioClip>("Engine", 1.0f));
+        car->AddComponent<platform::VehicleController>()->engineSound = sound;
     }
 }
 
@@ -99,6 +105,7 @@ TEST_F(Finish, TheFinishStopsTheClockFreezesTheVehicleAndLocksPause) {
     platform::VehicleController* vehicle = platform::VehiclePackage::CurrentVehicle();
     ASSERT_NE(vehicle, nullptr);
     ASSERT_FALSE(vehicle->Body()->IsKinematic());
+    ASSERT_TRUE(vehicle->engineSound->IsPlaying());
     finish->FinishPanelOpen();
     EXPECT_TRUE(game::CarSelectAndCreate::Instance().TimerStatus);
     EXPECT_FALSE(game::GameUI::Instance().PauseButton->IsEnabled());
@@ -106,6 +113,7 @@ TEST_F(Finish, TheFinishStopsTheClockFreezesTheVehicleAndLocksPause) {
     EXPECT_FALSE(vehicle->targetTimeBool);
     EXPECT_TRUE(vehicle->Body()->IsKinematic());
     EXPECT_FALSE(vehicle->engineRunning);
+    EXPECT_FALSE(vehicle->engineSound->IsPlaying());
     EXPECT_TRUE(platform::VehiclePackage::CurrentControls()->FinishHandBrake);
     const glm::vec3 frozenAt = vehicle->GetTransform()->Position();
     Frames(120);

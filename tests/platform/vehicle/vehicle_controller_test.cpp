@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
@@ -177,6 +179,30 @@ TEST_F(VehicleTest, EngineOffGivesNoDrive) {
     Seconds(2.0f);
     EXPECT_GT(car->GetTransform()->Position().z, 2.0f);
     EXPECT_GT(car->EngineLoad(), 0.15f);
+}
+
+TEST_F(VehicleTest, TheEngineSoundRunsWithTheEngine) {
+    StartEngine({[](Scene& s) {
+        vehicle_test::FlatGround(s);
+        GameObject* car = vehicle_test::CarTemplate(s);
+        auto* sound = s.CreateObject("engine sound", car)->AddComponent<AudioSource>();
+        sound->playOnAwake = false;
+        sound->loop = true;
+        sound->SetClip(std::make_shared<AudioClip>("engine", 1.0f));
+        car->GetComponent<VehicleController>()->engineSound = sound;
+    }});
+    VehicleController* car = Spawn({0, 0.8f, 0});
+    ASSERT_NE(car->engineSound.Get(), nullptr);
+    EXPECT_NE(car->engineSound->GetGameObject()->GetTransform()->Parent(), nullptr);
+    EXPECT_EQ(car->engineSound->GetGameObject()->GetTransform()->Root(), car->GetTransform())
+        << "the copy's own source, not the template's";
+    EXPECT_TRUE(car->engineSound->IsPlaying()) << "the engine starts when the vehicle wakes";
+    Seconds(2.5f);
+    EXPECT_TRUE(car->engineSound->IsPlaying()) << "the loop goes on";
+    car->StopEngine();
+    EXPECT_FALSE(car->engineSound->IsPlaying());
+    car->StartEngine();
+    EXPECT_TRUE(car->engineSound->IsPlaying());
 }
 
 TEST_F(VehicleTest, TheLastVehicleToWakeIsTheCurrentOne) {
