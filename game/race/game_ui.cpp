@@ -51,6 +51,10 @@ void GameUI::ResetInstance() {
 
 void GameUI::Start() {
     Registry().Register(this);
+    if (gameId.empty()) {
+        engine::Log::Warning("GameUI: no advertising game identifier is set; the race runs without adverts");
+        return;
+    }
     platform::Ads().Initialize(gameId, testMode);
 }
 

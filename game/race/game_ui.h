@@ -44,8 +44,9 @@ public:
     /// Build index the load is to open.
     int currentLevelNumber = 0;
     float menuLoadTime = 0.0f;
-    /// Advertising service settings passed at start (seven decimal digits).
-    std::string gameId = "4182735";
+    /// Advertising service settings passed at start: the game identifier (seven decimal digits) comes
+    /// from the content's service settings; left empty, the race runs without adverts.
+    std::string gameId;
     bool testMode = false;
 
     /// The registered race screen; a detached one with initial values when none registered.
