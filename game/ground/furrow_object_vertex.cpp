@@ -117,14 +117,12 @@ void Furrow_Object::LateUpdate() {
     if (!VertexModeReady()) {
         return;
     }
-    VertexDeformSettings settings = DeformSettings();
-    if (mWorkerRunning.load() && WorkerBehindRequest()) {
-        // The repair test would find the new track not pressed yet and disarm itself for good,
-        // leaving the track unshown: it waits for the worker's first pass of the request instead.
-        settings.frw_RepairSurface = false;
-    }
+    // Until the worker has applied the latest request, the easing and repair tests would find its
+    // track not pressed yet and disarm for good, leaving the track unshown: the steps run, but
+    // stay armed until a pass has taken the request.
+    const bool workerBehind = mWorkerRunning.load() && WorkerBehindRequest();
     std::lock_guard lock(mDeformerMutex);
-    mDeformer->AfterFrame(settings, engine::Time::DeltaTime(), *mDisplayMesh);
+    mDeformer->AfterFrame(DeformSettings(), engine::Time::DeltaTime(), *mDisplayMesh, workerBehind);
 }
 
 void Furrow_Object::StartWorker() {

@@ -156,11 +156,13 @@ void VertexDeformer::FinishRequest(const VertexDeformSettings& settings, engine:
     mRepairArmed = true;
 }
 
-void VertexDeformer::AfterFrame(const VertexDeformSettings& settings, float deltaTime,
-                                engine::Mesh& display) {
+void VertexDeformer::AfterFrame(const VertexDeformSettings& settings, float deltaTime, engine::Mesh& display,
+                                bool keepArmed) {
     if (!mInitialised || mTarget.empty()) {
         return;
     }
+    const bool easeWasArmed = mEaseArmed;
+    const bool repairWasArmed = mRepairArmed;
     if (settings.frw_CustomInteractionSpeed && mEaseArmed && DisplayUsable(display)) {
         const float t = ClampUnit(settings.frw_InteractionSpeed * deltaTime);
         if (settings.frw_ContinuousEffect) {
@@ -172,6 +174,10 @@ void VertexDeformer::AfterFrame(const VertexDeformSettings& settings, float delt
     }
     if (settings.frw_RepairSurface && mRepairArmed) {
         Repair(settings, ClampUnit(settings.frw_RepairSpeed * deltaTime), display);
+    }
+    if (keepArmed) {
+        mEaseArmed = easeWasArmed;
+        mRepairArmed = repairWasArmed;
     }
 }
 

@@ -60,8 +60,11 @@ public:
     void FinishRequest(const VertexDeformSettings& settings, engine::Mesh& display);
 
     /// The after-frame step: easing (custom interaction speed on and armed), then repair (repair
-    /// on and armed). deltaTime is the frame's scaled elapsed time.
-    void AfterFrame(const VertexDeformSettings& settings, float deltaTime, engine::Mesh& display);
+    /// on and armed). deltaTime is the frame's scaled elapsed time. With keepArmed both steps run
+    /// as usual but neither disarms: the owner passes it while a worker has not yet applied the
+    /// latest request, which the steps' equality tests could not see.
+    void AfterFrame(const VertexDeformSettings& settings, float deltaTime, engine::Mesh& display,
+                    bool keepArmed = false);
 
     /// Target := set-up shape. No upload, no normals, flags and base untouched.
     void ResetSurface();

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "content/ground_content.h"
+#include "content/track_content.h"
 #include "engine/graphics/color.h"
 #include "engine/graphics/mesh.h"
 #include "engine/graphics/mesh_filter.h"
@@ -15,6 +17,8 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "game/ground/furrow_object.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "tests/platform/vehicle/vehicle_test_scene.h"
 #include "tests/support/engine_fixture.h"
 
 using namespace engine;
@@ -79,6 +83,55 @@ TEST_F(GroundContent, ABodyDroppedOnTheSoftPatchPressesARutThatRepairs) {
     // Lift the ball off: the ground relaxes back.
     Active()->FindObject("ball")->SetActive(false);
     ASSERT_TRUE(Eng().RunUntil([&] { return !patch->checkForUpdate_Repair(); }, 20000));
+}
+
+TEST_F(GroundContent, ACarDrivenAcrossTheSoftPatchPressesTwoWheelRuts) {
+    // The patch spans z 1..15 a hair above solid ground; the car starts short of it, heading +z.
+    StartEngine({[](Scene& s) {
+        vehicle_test::FlatGround(s);
+        content::AddSoftGroundPatch(s, {0.0f, 0.02f, 8.0f});
+        GameObject* car = vehicle_test::CarTemplate(s);
+        car->GetComponent<platform::VehicleController>()->settings.startHoldSeconds = 0.0f;
+        content::AddWheelTrackEmitters(car);
+    }});
+    Furrow_Object* patch = SurfaceOf("SoftGroundPatch");
+    ASSERT_NE(patch, nullptr);
+    GameObject* car = Instantiate(Active()->FindObject("car"), {0.0f, 0.8f, -4.0f}, glm::quat(1, 0, 0, 0));
+    auto* controller = car->GetComponent<platform::VehicleController>();
+    platform::DrivingInput input;
+    input.throttle = 0.5f;
+    controller->SetInput(input);
+    ASSERT_TRUE(Eng().RunUntil([&] { return car->GetTransform()->Position().z > 17.0f; }, 1200));
+
+    const std::vector<glm::vec3> target = patch->storedVertices();
+    const std::vector<glm::vec3> start = patch->startingVertices();
+    const std::vector<glm::vec3> shown = patch->DisplayMesh()->Vertices();
+    float nearZ = 100.0f;
+    float farZ = -100.0f;
+    int left = 0;
+    int right = 0;
+    int shownDeep = 0;
+    for (size_t i = 0; i < target.size(); ++i) {
+        if (target[i] == start[i])
+            continue;
+        // Pressed by the rut offset (relaxing a little since), under a wheel's path: the wheels run
+        // 0.8 either side of the centre line, the rut radius is 0.3.
+        EXPECT_LT(target[i].y, 0.0f) << i;
+        EXPECT_GE(target[i].y, -0.12f - 1e-6f) << i;
+        EXPECT_GT(std::abs(start[i].x), 0.3f) << i;
+        EXPECT_LT(std::abs(start[i].x), 1.4f) << i;
+        (start[i].x < 0.0f ? left : right) += 1;
+        nearZ = std::min(nearZ, start[i].z);
+        farZ = std::max(farZ, start[i].z);
+        shownDeep += shown[i].y < -0.05f;
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
+    // Along the whole crossing (mesh-local z runs -7..7), and shown on the displayed mesh too.
+    EXPECT_LT(nearZ, -5.0f);
+    EXPECT_GT(farZ, 5.0f);
+    EXPECT_GT(shownDeep, 0);
+    EXPECT_TRUE(patch->checkForUpdate_Repair());
 }
 
 TEST_F(GroundContent, CleanPictureIsFaintDeterministicWearOnly) {

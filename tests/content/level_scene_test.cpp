@@ -23,6 +23,7 @@
 #include "game/race/waypoint_controller.h"
 #include "game/state/saved_keys.h"
 #include "platform/ads/ad_service.h"
+#include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_package.h"
 #include "tests/support/engine_fixture.h"
@@ -170,4 +171,29 @@ TEST_F(LevelScene, ABadLayoutFileIsLoggedAndTheSceneStillOffersItsScreens) {
     EXPECT_NE(Active()->FindComponent<game::GameUI>(), nullptr);
     EXPECT_EQ(Active()->FindObject("Ground"), nullptr);
     EXPECT_NE(setup, nullptr);
+}
+
+TEST_F(LevelScene, TheStartingVehicleDrivesIntoTheSoftPatchOnItsRouteAndPressesRuts) {
+    game::SavedGame::SetCurrentLevelPosition(1);
+    game::SavedGame::SetSelectCarNumber(0);
+    Open();
+    GameObject* patchObject = Active()->FindObject("SoftGroundPatch");
+    ASSERT_NE(patchObject, nullptr);
+    auto* patch = patchObject->GetComponent<game::Furrow_Object>();
+    ASSERT_NE(patch, nullptr);
+    EXPECT_FALSE(patch->frw_UseShaderType);
+    EXPECT_TRUE(patch->frw_RepairSurface);
+    EXPECT_GE(patch->storedVertices().size(), 129u * 129u);
+    // Throttle on the buttons, no steering: the patch lies straight ahead on the route.
+    platform::DrivingControls::SetControllerMode(0);
+    platform::DrivingInput throttle;
+    throttle.throttle = 0.6f;
+    const auto pressed = [patch] { return patch->storedVertices() != patch->startingVertices(); };
+    bool rutted = false;
+    for (int frame = 0; frame < 60 * 20 && !rutted; ++frame) {
+        platform::DrivingControls::Current()->SetButtons(throttle);
+        Frames(1);
+        rutted = pressed();
+    }
+    EXPECT_TRUE(rutted);
 }

@@ -30,6 +30,24 @@ struct PassLog {
     std::atomic<int> passes{0};
     std::atomic<bool> slow{false};
     std::atomic<bool> inSlowPass{false};
+    std::atomic<bool> hold{false};
+    std::atomic<bool> held{false};
+};
+
+/// Holds the worker at the start of a pass (its request copy already taken) until released; it
+/// releases when it goes out of scope, so that the worker can be stopped.
+struct HeldWorker {
+    PassLog& log;
+    bool Hold() {
+        log.held = false;
+        log.hold = true;
+        for (int i = 0; i < 20000 && !log.held.load(); ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+        }
+        return log.held.load();
+    }
+    void Release() { log.hold = false; }
+    ~HeldWorker() { Release(); }
 };
 
 class FurrowWorker : public GroundFixture {
@@ -40,6 +58,10 @@ protected:
             f.frw_MultithreadingSupported = true;
             f.frwRadius = 0.5f;
             f.SetWorkerPassHook([log, record](const WorkerTrackRequest& r) {
+                while (log->hold.load()) {
+                    log->held = true;
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
                 if (record) {
                     std::lock_guard lock(log->mutex);
                     log->requests.push_back(r);
@@ -134,6 +156,42 @@ TEST_F(FurrowWorker, LatestRequestStaysPressedUnderRepair) {
         ASSERT_TRUE(WaitForPasses(*surface, 2));
         EXPECT_EQ(surface->storedVertices()[kCentre], glm::vec3(0, -1, 0)) << round;
         EXPECT_TRUE(surface->checkForUpdate_Repair()) << round;
+    }
+}
+
+TEST_F(FurrowWorker, StepsRunButStayArmedUntilTheWorkerHasTakenTheLatestRequest) {
+    for (bool custom : {false, true}) {
+        Furrow_Object* surface = StartWorkerGround([custom](Furrow_Object& f) {
+            f.frw_CustomInteractionSpeed = custom;
+            f.frw_InteractionSpeed = 60.0f;  // the whole way in one frame
+            f.frw_RepairSurface = true;
+            f.frw_RepairSpeed = 30.0f;  // half the way back every frame
+        });
+        HeldWorker worker{*mPasses};
+        Frames(1);
+        // A request on flat ground that the held worker has not applied: the steps' tests find
+        // nothing to do, yet they must not disarm, or the track would never be shown.
+        ASSERT_TRUE(worker.Hold()) << custom;
+        surface->PUBLIC_SCRIPTtype_CreateTrack({0, 0, 0}, 0.0f, {0, -1, 0});
+        Frames(2);
+        EXPECT_EQ(surface->storedVertices()[kCentre], glm::vec3(0, 0, 0)) << custom;
+        EXPECT_TRUE(surface->checkForUpdate_Repair()) << custom;
+        EXPECT_TRUE(surface->checkForUpdate_InterSpeed()) << custom;
+        worker.Release();
+        ASSERT_TRUE(WaitForPasses(*surface, 2));
+        Frames(1);
+        EXPECT_LT(surface->DisplayMesh()->Vertices()[kCentre].y, -0.4f) << custom;
+
+        // Held again behind a request elsewhere: the first track is no longer re-applied, and the
+        // repair keeps relaxing it meanwhile.
+        ASSERT_TRUE(worker.Hold()) << custom;
+        surface->PUBLIC_SCRIPTtype_CreateTrack({3, 0, 3}, 0.0f, {0, -1, 0});
+        Frames(3);
+        EXPECT_GT(surface->storedVertices()[kCentre].y, -0.2f) << custom;
+        EXPECT_EQ(surface->storedVertices()[7 * kRes + 7], glm::vec3(3, 0, 3)) << custom;
+        EXPECT_TRUE(surface->checkForUpdate_Repair()) << custom;
+        worker.Release();
+        mEngine.reset();
     }
 }
 
