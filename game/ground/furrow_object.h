@@ -145,6 +145,9 @@ public:
     /// Writes the canvas as an 8-bit RGBA PNG file (values clamped to 0..1). An empty path writes
     /// nothing; a failed write logs "Furrow_Object error while writing canvas data" and returns.
     void PUBLIC_SHADERtype_SaveSurfaceCanvas(const std::string& FilePath);
+    /// The same, telling whether a file was written (false for an empty path, no canvas, or a
+    /// failed encode or write).
+    bool SaveSurfaceCanvas(const std::string& FilePath);
     /// Draws the starting picture over the whole canvas; nothing without canvas or picture.
     void PUBLIC_SHADERtype_ClearCanvasContent();
 

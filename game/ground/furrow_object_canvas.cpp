@@ -111,12 +111,16 @@ void Furrow_Object::PUBLIC_SHADERtype_ClearCanvasContent() {
 }
 
 void Furrow_Object::PUBLIC_SHADERtype_SaveSurfaceCanvas(const std::string& FilePath) {
+    (void)SaveSurfaceCanvas(FilePath);
+}
+
+bool Furrow_Object::SaveSurfaceCanvas(const std::string& FilePath) {
     if (FilePath.empty() || !mTrackMaterial) {
-        return;
+        return false;
     }
     const std::shared_ptr<engine::Texture> source = mTrackMaterial->GetTexture("_DispTex");
     if (!source) {
-        return;
+        return false;
     }
     std::shared_ptr<engine::Texture2D> image;
     if (source->Kind() == engine::TextureKind::Canvas) {
@@ -125,17 +129,19 @@ void Furrow_Object::PUBLIC_SHADERtype_SaveSurfaceCanvas(const std::string& FileP
         image = std::static_pointer_cast<engine::Texture2D>(source);
     }
     if (!image) {
-        return;
+        return false;
     }
     const std::vector<std::uint8_t> bytes = engine::Png::Encode(*image);
     if (bytes.empty()) {
-        return;
+        return false;
     }
     std::string reason;
     if (!engine::Png::WriteFile(FilePath, bytes, &reason)) {
         engine::Log::Error("Furrow_Object error while writing canvas data");
         engine::Log::Info("Furrow_Object: " + FilePath + ": " + reason);
+        return false;
     }
+    return true;
 }
 
 }  // namespace game
