@@ -6,10 +6,6 @@
 namespace game {
 
 void Pickup::OnTriggerEnter(engine::Collider&) {
-    if (mTaken) {
-        return;
-    }
-    mTaken = true;
     Pay(CarSelectAndCreate::Instance());
     engine::Destroy(GetGameObject());
 }

@@ -8,7 +8,8 @@ class CarSelectAndCreate;
 
 /// Base of the race's pickups, on an object whose collider is a trigger: whatever enters it pays
 /// into the race set-up's instance, then the pickup removes itself. It pays once, however many
-/// colliders of one vehicle enter it in the same step.
+/// colliders of one vehicle enter it in the same step: the physics world sends nothing to an object
+/// destroyed earlier in that step.
 class Pickup : public engine::Behaviour {
 public:
     void OnTriggerEnter(engine::Collider& other) final;
@@ -16,9 +17,6 @@ public:
 protected:
     /// What the pickup is worth.
     virtual void Pay(CarSelectAndCreate& race) = 0;
-
-private:
-    bool mTaken = false;
 };
 
 }  // namespace game
