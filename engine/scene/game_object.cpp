@@ -188,10 +188,8 @@ namespace {
 
 using IdMap = std::unordered_map<ObjectId, Object*, ObjectIdHash>;
 
-GameObject* CopyTree(const GameObject* source, Scene& scene, GameObject* parent, IdMap& map,
-                     std::vector<GameObject*>& made) {
+GameObject* CopyTree(const GameObject* source, Scene& scene, GameObject* parent, IdMap& map) {
     GameObject* copy = scene.CreateObject(source->Name(), parent);
-    made.push_back(copy);
     copy->SetActive(parent ? source->ActiveSelf() : false);
     copy->SetTag(source->Tag());
     copy->SetLayer(source->Layer());
@@ -215,7 +213,7 @@ GameObject* CopyTree(const GameObject* source, Scene& scene, GameObject* parent,
     }
     for (Transform* child : from->Children()) {
         if (child->GetGameObject()->IsAlive()) {
-            CopyTree(child->GetGameObject(), scene, copy, map, made);
+            CopyTree(child->GetGameObject(), scene, copy, map);
         }
     }
     return copy;
@@ -247,11 +245,10 @@ GameObject* Instantiate(const GameObject* source, Transform* parent) {
         return nullptr;
     }
     IdMap map;
-    std::vector<GameObject*> made;
     GameObject* root = nullptr;
     {
         RefRecorder recorder;
-        root = CopyTree(source, *scene, nullptr, map, made);
+        root = CopyTree(source, *scene, nullptr, map);
         for (RefBase* ref : recorder.Recorded()) {
             auto it = map.find(ref->Id());
             if (it != map.end())
