@@ -6,6 +6,7 @@
 #include "content/fade_overlay.h"
 #include "content/service_settings.h"
 #include "content/ui_builder.h"
+#include "content/vehicle_catalog.h"
 #include "content/vehicle_paints.h"
 #include "engine/audio/audio_source.h"
 #include "engine/graphics/mesh_renderer.h"
@@ -24,24 +25,6 @@ namespace {
 
 using engine::GameObject;
 using game::MainMenu;
-
-struct VehicleEntry {
-    const char* name;
-    float speed, braking, nitro;
-};
-
-// The garage: names and ratings of the 25 vehicles, in saved-index order.
-constexpr std::array<VehicleEntry, kVehicleCount> kVehicles = {{
-    {"Dune Hopper", 70, 800, 8},     {"Mud Runner", 75, 900, 10},     {"Rock Crawler", 60, 1200, 6},
-    {"Trail Blazer", 85, 950, 12},   {"Swamp Rat", 72, 850, 14},      {"Ridge Rider", 90, 1000, 15},
-    {"Gravel King", 95, 1050, 16},   {"Canyon Goat", 80, 1250, 11},   {"Desert Fox", 105, 900, 18},
-    {"Forest Ranger", 88, 1100, 13}, {"Boulder Basher", 78, 1300, 9}, {"Sand Viper", 110, 950, 20},
-    {"Hill Climber", 92, 1150, 17},  {"Creek Jumper", 98, 1000, 19},  {"Timber Wolf", 102, 1200, 21},
-    {"Storm Chaser", 115, 1050, 24}, {"Iron Mule", 70, 1400, 10},     {"Red Scorpion", 118, 1100, 25},
-    {"Glacier Bear", 86, 1350, 14},  {"Lava Runner", 120, 1150, 26},  {"Thunder Bull", 112, 1300, 22},
-    {"Night Owl", 108, 1250, 23},    {"Steel Rhino", 96, 1450, 18},   {"Sky Hawk", 125, 1200, 28},
-    {"Wild Mustang", 130, 1300, 30},
-}};
 
 constexpr glm::vec2 kScreen{1280, 720};
 constexpr glm::vec2 kMenuButton{260, 56};
@@ -72,8 +55,8 @@ void BuildGarageWorld(engine::Scene& scene, MainMenu* menu) {
     GameObject* root = scene.CreateObject("VehicleRoot");
     menu->vehicleRoot = root->GetTransform();
     menu->allRestMaterials = VehiclePaintMaterials();
-    for (size_t i = 0; i < kVehicles.size(); ++i) {
-        const VehicleEntry& entry = kVehicles[i];
+    for (size_t i = 0; i < kVehicleCatalog.size(); ++i) {
+        const VehicleRating& entry = kVehicleCatalog[i];
         GameObject* model = scene.CreateObject("VehicleModel" + std::to_string(i + 1), root);
         model->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(VehiclePaintMaterials()[i]);
         game::VehicleSetting record;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "content/track_content.h"
+#include "content/vehicle_catalog.h"
 #include "content/vehicle_paints.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -32,9 +33,12 @@ constexpr std::array<const char*, 4> kWheelNames = {"Wheel FL", "Wheel FR", "Whe
 
 /// Tuning from the garage's ratings: speed (60 to 130) sets the top speed, braking (800 to 1450)
 /// the brakes and the weight, nitro (6 to 30) the engine's pull.
-VehicleSpec Spec(const char* name, float speed, float braking, float nitro) {
+VehicleSpec Spec(const VehicleRating& rating) {
+    const float speed = rating.speed;
+    const float braking = rating.braking;
+    const float nitro = rating.nitro;
     VehicleSpec spec;
-    spec.name = name;
+    spec.name = rating.name;
     spec.maxSpeed = 18.0f + 0.1f * speed;
     spec.brakeForce = 12.0f * braking;
     spec.mass = 1000.0f + 0.4f * braking;
@@ -46,21 +50,12 @@ VehicleSpec Spec(const char* name, float speed, float braking, float nitro) {
 }  // namespace
 
 const std::array<VehicleSpec, kVehicleCount>& VehicleSpecs() {
-    static const std::array<VehicleSpec, kVehicleCount> specs = {
-        Spec("Dune Hopper", 70, 800, 8),     Spec("Mud Runner", 75, 900, 10),
-        Spec("Rock Crawler", 60, 1200, 6),   Spec("Trail Blazer", 85, 950, 12),
-        Spec("Swamp Rat", 72, 850, 14),      Spec("Ridge Rider", 90, 1000, 15),
-        Spec("Gravel King", 95, 1050, 16),   Spec("Canyon Goat", 80, 1250, 11),
-        Spec("Desert Fox", 105, 900, 18),    Spec("Forest Ranger", 88, 1100, 13),
-        Spec("Boulder Basher", 78, 1300, 9), Spec("Sand Viper", 110, 950, 20),
-        Spec("Hill Climber", 92, 1150, 17),  Spec("Creek Jumper", 98, 1000, 19),
-        Spec("Timber Wolf", 102, 1200, 21),  Spec("Storm Chaser", 115, 1050, 24),
-        Spec("Iron Mule", 70, 1400, 10),     Spec("Red Scorpion", 118, 1100, 25),
-        Spec("Glacier Bear", 86, 1350, 14),  Spec("Lava Runner", 120, 1150, 26),
-        Spec("Thunder Bull", 112, 1300, 22), Spec("Night Owl", 108, 1250, 23),
-        Spec("Steel Rhino", 96, 1450, 18),   Spec("Sky Hawk", 125, 1200, 28),
-        Spec("Wild Mustang", 130, 1300, 30),
-    };
+    static const std::array<VehicleSpec, kVehicleCount> specs = [] {
+        std::array<VehicleSpec, kVehicleCount> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = Spec(kVehicleCatalog[i]);
+        return made;
+    }();
     return specs;
 }
 
