@@ -12,6 +12,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/time/time.h"
+#include "game/common/registered_instance.h"
 #include "game/menu/level_string.h"
 #include "game/state/saved_keys.h"
 #include "platform/ads/ad_service.h"
@@ -22,15 +23,9 @@ namespace game {
 
 namespace {
 
-engine::Ref<MainMenu>& Registered() {
-    static engine::Ref<MainMenu> registered;
-    return registered;
-}
-
-// The instance handed out while no live menu is registered. Made once and kept for the run.
-MainMenu*& Bare() {
-    static MainMenu* bare = nullptr;
-    return bare;
+RegisteredInstance<MainMenu>& Registry() {
+    static RegisteredInstance<MainMenu> registry;
+    return registry;
 }
 
 constexpr glm::vec4 kCurrentLevelColor{1.0f, 0.0f, 0.0f, 1.0f};
@@ -54,11 +49,7 @@ MainMenu::~MainMenu() {
 }
 
 MainMenu* MainMenu::Instance() {
-    if (MainMenu* live = Registered().Get())
-        return live;
-    if (!Bare())
-        Bare() = new MainMenu();
-    return Bare();
+    return &Registry().Get();
 }
 
 void MainMenu::ReportMissing(const std::string& field) {
@@ -72,8 +63,7 @@ bool MainMenu::VehicleIndexValid(int index) const {
 
 void MainMenu::Start() {
     // Registered unless a live menu already is; a menu of an unloaded scene counts as gone.
-    if (!Registered().Get())
-        Registered() = this;
+    Registry().Register(this);
 
     platform::Ads().AddListener(this);
     mListening = true;

@@ -7,7 +7,7 @@
 #include "engine/scene/transform.h"
 #include "engine/time/time.h"
 #include "game/race/race_text.h"
-#include "game/race/registered_instance.h"
+#include "game/common/registered_instance.h"
 #include "game/state/saved_keys.h"
 
 namespace game {

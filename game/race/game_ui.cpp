@@ -9,7 +9,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/time/time.h"
 #include "game/race/race_text.h"
-#include "game/race/registered_instance.h"
+#include "game/common/registered_instance.h"
 #include "game/state/saved_keys.h"
 #include "platform/ads/ad_service.h"
 

@@ -6,7 +6,7 @@
 
 namespace game {
 
-/// The class-wide instance of a scene component (the race set-up, the race screen): the scene's own
+/// The class-wide instance of a scene component (the menu, the race set-up, the race screen): the scene's own
 /// component registers itself when it starts; a component of an unloaded scene reads absent, so the
 /// next scene's component takes over. Asked for while none is registered, it makes a detached
 /// instance with default settings (no object, no scene references), which any scene component then
