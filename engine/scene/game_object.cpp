@@ -143,6 +143,29 @@ void GameObject::MarkPendingDestroy() {
     }
 }
 
+namespace {
+// The end of a behaviour: its routines stop, then OnDisable if it was enabled, OnDestroy if it woke.
+void Retire(Behaviour& b) {
+    b.StopAllCoroutines();
+    if (b.enabledCalled) {
+        b.enabledCalled = false;
+        b.OnDisable();
+    }
+    if (b.awoken) {
+        b.awoken = false;
+        b.OnDestroy();
+    }
+}
+}  // namespace
+
+void GameObject::RetireBehaviours() {
+    // Index loop: a destroy handler may add components.
+    for (size_t i = 0; i < mComponents.size(); ++i) {
+        if (auto* b = dynamic_cast<Behaviour*>(mComponents[i].get()))
+            Retire(*b);
+    }
+}
+
 void GameObject::RemoveDeadComponents() {
     for (size_t i = 0; i < mComponents.size();) {
         Component* c = mComponents[i].get();
@@ -150,15 +173,8 @@ void GameObject::RemoveDeadComponents() {
             ++i;
             continue;
         }
-        if (auto* b = dynamic_cast<Behaviour*>(c)) {
-            b->StopAllCoroutines();
-            if (b->enabledCalled) {
-                b->enabledCalled = false;
-                b->OnDisable();
-            }
-            if (b->awoken)
-                b->OnDestroy();
-        }
+        if (auto* b = dynamic_cast<Behaviour*>(c))
+            Retire(*b);
         mComponents.erase(mComponents.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }

@@ -115,6 +115,8 @@ public:
     bool PendingDestroy() const { return mPendingDestroy; }
     void MarkPendingDestroy();
     void RemoveDeadComponents();
+    /// Ends every behaviour of a destroyed object: routines stop, OnDisable, OnDestroy.
+    void RetireBehaviours();
     /// Runs the wake and enable handlers that are due now that the object may be live.
     void RefreshLifecycle();
     /// Calls OnDisable on enabled behaviours and stops their routines.

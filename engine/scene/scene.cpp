@@ -151,26 +151,14 @@ void Scene::FlushDestroyed() {
             if (!mObjects[i]->PendingDestroy())
                 mObjects[i]->RemoveDeadComponents();
         }
-        // Whole objects: handlers first (children before nothing is freed), then free.
+        // Whole objects: every handler runs before anything is freed.
         std::vector<GameObject*> doomed;
         for (const auto& o : mObjects) {
             if (o->PendingDestroy())
                 doomed.push_back(o.get());
         }
         for (GameObject* o : doomed) {
-            o->DisableBehaviours();
-            for (Behaviour* b : [&] {
-                     std::vector<Behaviour*> all;
-                     for (const auto& c : o->Components())
-                         if (auto* x = dynamic_cast<Behaviour*>(c.get()))
-                             all.push_back(x);
-                     return all;
-                 }()) {
-                if (b->awoken) {
-                    b->awoken = false;
-                    b->OnDestroy();
-                }
-            }
+            o->RetireBehaviours();
         }
         for (GameObject* o : doomed) {
             Transform* t = o->GetTransform();
