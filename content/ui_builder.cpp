@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/sound_clips.h"
+#include "engine/audio/audio_source.h"
 #include "engine/ui/rect_transform.h"
 
 namespace content {
@@ -50,6 +52,7 @@ engine::Button* UiBuilder::MakeButton(const std::string& name, engine::GameObjec
     engine::Image* image = Panel(name, parent, position, size, kButtonColor);
     auto* button = image->GetGameObject()->AddComponent<engine::Button>();
     button->targetGraphic = image;
+    button->clickSound = ClickSound();
     engine::Text* text = Label(name + "Label", image->GetGameObject(), {0, 0}, size, label);
     text->alignment = engine::TextAnchor::MiddleCenter;
     text->fontStyle = engine::FontStyle::Bold;
@@ -66,9 +69,19 @@ engine::Toggle* UiBuilder::MakeToggle(const std::string& name, engine::GameObjec
     engine::Image* image = Panel(name, parent, position, box, kButtonColor);
     auto* toggle = image->GetGameObject()->AddComponent<engine::Toggle>();
     toggle->targetGraphic = image;
+    toggle->clickSound = ClickSound();
     toggle->SetIsOnWithoutNotify(on);
     Label(name + "Label", image->GetGameObject(), {box.x + 10, 0}, {220, box.y}, label);
     return toggle;
+}
+
+engine::AudioSource* UiBuilder::ClickSound() {
+    if (!mClickSound) {
+        mClickSound = mScene.CreateObject("ClickSound")->AddComponent<engine::AudioSource>();
+        mClickSound->playOnAwake = false;
+        mClickSound->SetClip(SoundClip(sounds::kClick));
+    }
+    return mClickSound;
 }
 
 engine::Slider* UiBuilder::MakeSlider(const std::string& name, engine::GameObject* parent, glm::vec2 position,

@@ -71,6 +71,15 @@ void WidgetPainter::PaintObject(const engine::GameObject& object, const engine::
         animator && animator->IsActiveAndEnabled())
         opacity = animator->Opacity();
     const float scale = scaler.Scale();
+    // The keyboard and pad focus shows as a ring around the widget, under it.
+    if (const auto* focused = object.GetComponent<engine::Selectable>(); focused && focused->Focused() &&
+                                                                       focused->IsInteractable()) {
+        const float ring = mLook.focusRing * scale;
+        glm::vec4 color = mLook.focusColor;
+        color.w *= opacity;
+        out.AddSolid({rect.position - glm::vec2(ring), rect.size + glm::vec2(2.0f * ring)}, color,
+                     (mLook.cornerRadius + mLook.focusRing) * scale);
+    }
     float tintAlpha = 1.0f;
     for (const engine::Graphic* graphic : object.GetComponents<engine::Graphic>()) {
         if (!graphic->IsActiveAndEnabled())

@@ -39,6 +39,9 @@ struct WidgetLook {
     glm::vec4 textShadow{0.0f, 0.0f, 0.0f, 0.45f};
     /// Shadow offset as a share of the font size.
     float textShadowOffset = 0.06f;
+    /// The ring around the widget that holds the keyboard and pad focus: width in layout pixels.
+    float focusRing = 4.0f;
+    glm::vec4 focusColor{1.0f, 1.0f, 1.0f, 0.9f};
 };
 
 /// Turns the active scene's widgets into quads, in hierarchy order, at the rectangles the pointer
