@@ -27,7 +27,7 @@ int RunHeadless(const RunOptions& options) {
     ScriptedClicks clicks;
     for (const std::string& click : options.clicks)
         clicks.Add(click);
-    engine.AddFrameBeginHook([&clicks] { clicks.Step(engine::Time::Now()); });
+    engine.AddFrameBeginHook([&clicks] { clicks.Step(); });
     std::optional<Autopilot> pilot;
     if (options.autopilot) {
         AutopilotSettings pilotSettings;

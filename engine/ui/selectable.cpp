@@ -19,6 +19,8 @@ SelectionState Selectable::State() const {
         return SelectionState::Disabled;
     if (mPressed)
         return SelectionState::Pressed;
+    if (mFocused)
+        return SelectionState::Selected;
     if (mHovered)
         return SelectionState::Highlighted;
     return SelectionState::Normal;
@@ -34,6 +36,9 @@ glm::vec4 Selectable::Tint() const {
             break;
         case SelectionState::Pressed:
             tint = colors.pressedColor;
+            break;
+        case SelectionState::Selected:
+            tint = colors.selectedColor;
             break;
         case SelectionState::Disabled:
             tint = colors.disabledColor;

@@ -10,7 +10,8 @@
 namespace engine {
 
 /// The state a selectable widget shows.
-enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
+/// Selected: it holds the keyboard and pad focus.
+enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
 /// Base of the widgets the player presses (button, toggle, slider): the interactable flag, the
 /// colour block and its target graphic, and the pointer states the event system drives.
@@ -39,6 +40,10 @@ public:
     void PointerDown() { mPressed = true; }
     void PointerUp() { mPressed = false; }
 
+    /// The keyboard and pad focus is on this widget (a focus navigator moves it).
+    bool Focused() const { return mFocused; }
+    void SetFocused(bool focused) { mFocused = focused; }
+
 protected:
     /// The widget's action on a click; called only when interactable.
     virtual void OnClick() {}
@@ -47,6 +52,7 @@ private:
     bool mInteractable = true;
     bool mHovered = false;
     bool mPressed = false;
+    bool mFocused = false;
 };
 
 }  // namespace engine
