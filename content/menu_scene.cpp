@@ -7,6 +7,7 @@
 #include "content/focus_content.h"
 #include "content/service_overlays.h"
 #include "content/service_settings.h"
+#include "content/sound_clips.h"
 #include "content/ui_builder.h"
 #include "content/vehicle_catalog.h"
 #include "content/vehicle_paints.h"
@@ -77,8 +78,9 @@ void BuildGarageWorld(engine::Scene& scene, MainMenu* menu) {
 
     GameObject* musicObject = scene.CreateObject("MenuMusic");
     auto* music = musicObject->AddComponent<engine::AudioSource>();
-    music->SetClip(std::make_shared<engine::AudioClip>("menu_theme", 96.0f));
+    music->SetClip(SoundClip(sounds::kMenuMusic));
     music->loop = true;
+    music->SetVolume(sounds::kMusicVolume);
     menu->menuMusic = music;
 }
 

@@ -50,6 +50,8 @@ glm::vec4 Selectable::Tint() const {
 bool Selectable::Click() {
     if (!IsInteractable())
         return false;
+    if (AudioSource* sound = clickSound.Get())
+        sound->Play();
     OnClick();
     return true;
 }

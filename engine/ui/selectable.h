@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/ref.h"
 #include "engine/scene/component.h"
 #include "engine/ui/color_block.h"
@@ -18,6 +19,8 @@ enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 class Selectable : public Behaviour {
 public:
     ColorBlock colors;
+    /// Played on every click that does the widget's action; may be empty.
+    Ref<AudioSource> clickSound;
     /// The graphic the tint applies to (usually the image on the same object); may be empty.
     Ref<Graphic> targetGraphic;
 
