@@ -123,6 +123,8 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     setup.AdsCoinText = build.Label("AdsCoinText", raceScreen, {20, 580}, line, "Ads Coin: 0");
     engine::Text* countdown = build.Label("StartTimeUI", raceScreen, {540, 320}, {200, 120}, "Ready");
     countdown->GetGameObject()->AddComponent<engine::AudioSource>()->playOnAwake = false;
+    countdown->alignment = engine::TextAnchor::MiddleCenter;
+    countdown->fontStyle = engine::FontStyle::Bold;
 
     engine::GameObject* pausePanel =
         build.Panel("PausePanel", canvas, {340, 160}, {600, 400}, {0, 0, 0, 0.7f})->GetGameObject();
