@@ -1,6 +1,7 @@
 #include "platform/desktop/ui/widget_painter.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
@@ -32,15 +33,6 @@ engine::ScreenRect Inset(const engine::ScreenRect& rect, float share) {
     return {rect.position + margin, rect.size - 2.0f * margin};
 }
 
-/// The selectable on the object whose target is that graphic, or null.
-const engine::Selectable* SelectableOf(const engine::GameObject& object, const engine::Graphic& graphic) {
-    for (engine::Selectable* s : object.GetComponents<engine::Selectable>()) {
-        if (s->targetGraphic.Get() == &graphic)
-            return s;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 WidgetPainter::WidgetPainter(const FontAtlas& atlas, WidgetLook look, engine::LayoutScalerSettings layout)
@@ -58,22 +50,41 @@ void WidgetPainter::Paint(const engine::Scene& scene, glm::vec2 framebufferSize,
     }
     // Widgets that are gone or hidden start from their state's tint when they come back.
     std::erase_if(mTints, [this](const auto& entry) { return entry.second.frame != mFrame; });
+    std::erase_if(mTexts, [this](const auto& entry) { return entry.second.frame != mFrame; });
 }
 
 void WidgetPainter::PaintObject(const engine::GameObject& object, const engine::LayoutScaler& scaler,
                                 UiBatcher& out) {
-    const auto* rectTransform = object.GetComponent<engine::RectTransform>();
+    // One look at each component: most objects of a scene are not widgets, and type checks are the
+    // bulk of the walk's cost.
+    const engine::RectTransform* rectTransform = nullptr;
+    const engine::Animator* animator = nullptr;
+    const engine::Selectable* selectable = nullptr;
+    std::array<const engine::Graphic*, 4> graphics{};
+    size_t graphicCount = 0;
+    for (const auto& component : object.Components()) {
+        const engine::Component* c = component.get();
+        if (const auto* g = dynamic_cast<const engine::Graphic*>(c)) {
+            if (graphicCount < graphics.size())
+                graphics[graphicCount++] = g;
+        } else if (const auto* s = dynamic_cast<const engine::Selectable*>(c)) {
+            if (!selectable)
+                selectable = s;
+        } else if (const auto* r = dynamic_cast<const engine::RectTransform*>(c)) {
+            rectTransform = r;
+        } else if (const auto* a = dynamic_cast<const engine::Animator*>(c)) {
+            animator = a;
+        }
+    }
     if (!rectTransform)
         return;
     const engine::ScreenRect rect = scaler.ToScreen(rectTransform->LayoutRectangle());
-    float opacity = 1.0f;
-    if (const auto* animator = object.GetComponent<engine::Animator>();
-        animator && animator->IsActiveAndEnabled())
-        opacity = animator->Opacity();
+    const float opacity = animator && animator->IsActiveAndEnabled() ? animator->Opacity() : 1.0f;
     const float scale = scaler.Scale();
+    if (selectable && !selectable->IsActiveAndEnabled())
+        selectable = nullptr;
     // The keyboard and pad focus shows as a ring around the widget, under it.
-    if (const auto* focused = object.GetComponent<engine::Selectable>(); focused && focused->Focused() &&
-                                                                       focused->IsInteractable()) {
+    if (selectable && selectable->Focused() && selectable->IsInteractable()) {
         const float ring = mLook.focusRing * scale;
         glm::vec4 color = mLook.focusColor;
         color.w *= opacity;
@@ -81,28 +92,30 @@ void WidgetPainter::PaintObject(const engine::GameObject& object, const engine::
                      (mLook.cornerRadius + mLook.focusRing) * scale);
     }
     float tintAlpha = 1.0f;
-    for (const engine::Graphic* graphic : object.GetComponents<engine::Graphic>()) {
+    for (size_t i = 0; i < graphicCount; ++i) {
+        const engine::Graphic* graphic = graphics[i];
         if (!graphic->IsActiveAndEnabled())
             continue;
         glm::vec4 color = graphic->Color();
-        const engine::Selectable* selectable = SelectableOf(object, *graphic);
-        if (selectable) {
+        const bool tinted = selectable && selectable->targetGraphic.Get() == graphic;
+        if (tinted) {
             const glm::vec4 tint = TintFor(*selectable);
             color *= tint;
             tintAlpha = tint.w;
         }
         color.w *= opacity;
         if (const auto* image = dynamic_cast<const engine::Image*>(graphic)) {
-            const bool rounded = selectable || !TouchesScreenEdge(rect, mScreen);
+            const bool rounded = tinted || !TouchesScreenEdge(rect, mScreen);
             PaintImage(*image, rect, color, rounded ? mLook.cornerRadius * scale : 0.0f, out);
         } else if (const auto* text = dynamic_cast<const engine::Text*>(graphic)) {
             PaintText(*text, rect, color, scale, out);
         }
     }
-    const float partOpacity = opacity * tintAlpha;
-    if (const auto* toggle = object.GetComponent<engine::Toggle>(); toggle && toggle->IsActiveAndEnabled())
-        PaintToggle(*toggle, rect, partOpacity, scale, out);
-    if (const auto* slider = object.GetComponent<engine::Slider>(); slider && slider->IsActiveAndEnabled())
+    if (!selectable)
+        return;
+    if (const auto* toggle = dynamic_cast<const engine::Toggle*>(selectable))
+        PaintToggle(*toggle, rect, opacity * tintAlpha, scale, out);
+    else if (const auto* slider = dynamic_cast<const engine::Slider*>(selectable))
         PaintSlider(*slider, rect, opacity, out);
 }
 
@@ -130,20 +143,33 @@ void WidgetPainter::PaintText(const engine::Text& text, const engine::ScreenRect
     setting.pixelSize = static_cast<float>(text.fontSize) * scale;
     setting.style = text.fontStyle;
     setting.alignment = text.alignment;
-    const std::u32string characters = DecodeUtf8(text.GetText());
-    if (text.bestFit) {
-        setting.wrap = false;
-        setting.pixelSize = FittingSize(mAtlas, characters, rect.size, setting);
+    setting.wrap = !text.bestFit;
+    // Texts rarely change between frames: their glyphs are set again only when something that
+    // places them does.
+    CachedText& cached = mTexts[text.Id()];
+    cached.frame = mFrame;
+    const bool same = cached.text == text.GetText() && cached.rect.position == rect.position &&
+                      cached.rect.size == rect.size && cached.setting.pixelSize == setting.pixelSize &&
+                      cached.setting.style == setting.style &&
+                      cached.setting.alignment == setting.alignment && cached.setting.wrap == setting.wrap;
+    if (!same) {
+        cached.text = text.GetText();
+        cached.rect = rect;
+        cached.setting = setting;
+        const std::u32string characters = DecodeUtf8(text.GetText());
+        TextSetting placed = setting;
+        if (text.bestFit)
+            placed.pixelSize = FittingSize(mAtlas, characters, rect.size, setting);
+        cached.glyphs.clear();
+        LayOutText(mAtlas, characters, rect, placed, cached.glyphs);
+        cached.shadowOffset = placed.pixelSize * mLook.textShadowOffset;
     }
-    mGlyphs.clear();
-    LayOutText(mAtlas, characters, rect, setting, mGlyphs);
     if (mLook.textShadow.w > 0.0f) {
-        const float offset = setting.pixelSize * mLook.textShadowOffset;
         glm::vec4 shadow = mLook.textShadow;
         shadow.w *= color.w;
-        Glyphs(mGlyphs, {offset, -offset}, shadow, out);
+        Glyphs(cached.glyphs, {cached.shadowOffset, -cached.shadowOffset}, shadow, out);
     }
-    Glyphs(mGlyphs, {0.0f, 0.0f}, color, out);
+    Glyphs(cached.glyphs, {0.0f, 0.0f}, color, out);
 }
 
 void WidgetPainter::Glyphs(const std::vector<PlacedGlyph>& glyphs, glm::vec2 offset, const glm::vec4& color,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +71,15 @@ private:
         std::uint64_t frame = 0;
     };
 
+    struct CachedText {
+        std::string text;
+        engine::ScreenRect rect;
+        TextSetting setting;
+        std::vector<PlacedGlyph> glyphs;
+        float shadowOffset = 0.0f;
+        std::uint64_t frame = 0;
+    };
+
     void PaintObject(const engine::GameObject& object, const engine::LayoutScaler& scaler, UiBatcher& out);
     void PaintImage(const engine::Image& image, const engine::ScreenRect& rect, const glm::vec4& color,
                     float radius, UiBatcher& out);
@@ -91,6 +101,7 @@ private:
     glm::vec2 mScreen{1.0f};
     std::uint64_t mFrame = 0;
     std::unordered_map<engine::ObjectId, TintState, engine::ObjectIdHash> mTints;
+    std::unordered_map<engine::ObjectId, CachedText, engine::ObjectIdHash> mTexts;
     std::vector<PlacedGlyph> mGlyphs;
 };
 
