@@ -4,6 +4,8 @@
 #include <string>
 
 #include "content/fade_overlay.h"
+#include "content/focus_content.h"
+#include "content/service_overlays.h"
 #include "content/service_settings.h"
 #include "content/sound_clips.h"
 #include "content/ui_builder.h"
@@ -273,6 +275,17 @@ void BuildMenuScene(engine::Scene& scene) {
     menu->FadeBackGround = pieces.fade;
     menu->menuGUI.loading = pieces.loadingPanel;
     menu->menuGUI.loadingBar = pieces.loadingBar;
+    BuildServiceOverlays(scene, ui, canvas);
+
+    // Keyboard and pad: the overlays first, as they cover the rest; Escape leaves each panel as its
+    // back button does.
+    AddFocusNavigator(scene, {{"RewardedVideoOverlay", overlay_buttons::AdClose, ""},
+                              {"ReviewDialog", overlay_buttons::ReviewLater, overlay_buttons::ReviewRate},
+                              {"SettingsPanel", "SettingsClose", ""},
+                              {"GaragePanel", "GarageBack", "SelectCar"},
+                              {"CustomSelectLevelPanel", "CustomBack", ""},
+                              {"LeagueSelectLevelPanel", "LevelSelectBack", "Start"},
+                              {"MainMenuPanel", "", "Start"}});
 }
 
 }  // namespace content
