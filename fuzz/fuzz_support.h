@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,15 +13,27 @@
 
 namespace fuzz {
 
-/// A private folder for a target's files, made once per process, and the log kept off the console
-/// (millions of inputs each log their rejection).
+/// A private folder for a target's files, made once per process and removed at its end, and the
+/// log kept off the console (millions of inputs each log their rejection).
 inline const std::filesystem::path& Scratch() {
     static const std::filesystem::path folder = [] {
         engine::Log::SetConsoleEnabled(false);
-        std::string pattern = (std::filesystem::temp_directory_path() / "offroad-fuzz-XXXXXX").string();
+        // Memory-backed where there is one: the store syncs every commit, and a disk would make
+        // the sync, not the parser, the cost of each input.
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+                ? std::filesystem::path("/dev/shm")
+                : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "offroad-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             abort();
-        return std::filesystem::path(pattern);
+        static const std::filesystem::path made = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
+        return made;
     }();
     return folder;
 }
