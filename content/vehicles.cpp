@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "content/looks/vehicle_model.h"
+#include "content/sound_clips.h"
 #include "content/track_content.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -26,8 +27,8 @@ constexpr float kRollCentreShare = 0.45f;
 // deformable ground: a template starts on it, so a race drives alike before and after soft ground.
 constexpr float kFreeAngularDrag = 0.0f;
 constexpr float kFreeLinearDrag = 0.25f;
-// One engine loop shared by every vehicle; the controller starts and stops it with the engine.
-constexpr float kEngineLoopSeconds = 2.0f;
+// The engine sound is heard at full volume up to this distance, metres.
+constexpr float kEngineSoundFullVolumeDistance = 10.0f;
 
 constexpr std::array<const char*, 4> kWheelNames = {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"};
 
@@ -142,11 +143,13 @@ VehicleTemplate MakeVehicleTemplate(engine::Scene& scene, int number, const Vehi
         looks::DressVehicle(scene, *made.root, spec.look, MeshesOf(number),
                             paints[static_cast<size_t>(number)], made.wheels);
     }
-    static const auto engineLoop = std::make_shared<engine::AudioClip>("Engine", kEngineLoopSeconds);
     auto* engineSound = scene.CreateObject("Engine Sound", made.root)->AddComponent<engine::AudioSource>();
     engineSound->playOnAwake = false;
     engineSound->loop = true;
-    engineSound->SetClip(engineLoop);
+    engineSound->spatial = true;
+    // The follow camera rides about nine metres behind: heard at full volume from there.
+    engineSound->minDistance = kEngineSoundFullVolumeDistance;
+    engineSound->SetClip(SoundClip(sounds::kEngine));
     controller->engineSound = engineSound;
     WheelTrackSettings tracks;
     // The main ground's canvas has about a pixel a metre: a tyre mark of two.
