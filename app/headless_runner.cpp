@@ -16,6 +16,12 @@
 namespace app {
 
 int RunHeadless(const RunOptions& options) {
+    // A malformed click is a mistake in the script: the run it describes cannot happen.
+    ScriptedClicks clicks;
+    for (const std::string& click : options.clicks) {
+        if (!clicks.Add(click))
+            return 2;
+    }
     engine::SetPrefsFile(engine::PrefsFileIn(options.dataDir));
     engine::EngineSettings settings;
     settings.frameSeconds = options.frameSeconds;
@@ -25,9 +31,6 @@ int RunHeadless(const RunOptions& options) {
         return 1;
     }
     // Scripted presses happen at the start of a frame, where a real click would be sampled.
-    ScriptedClicks clicks;
-    for (const std::string& click : options.clicks)
-        clicks.Add(click);
     engine.AddFrameBeginHook([&clicks] { clicks.Step(); });
     std::optional<Autopilot> pilot;
     if (options.autopilot) {
