@@ -23,6 +23,7 @@
 #include "engine/ui/toggle_group.h"
 #include "game/menu/level_string.h"
 #include "game/menu/main_menu.h"
+#include "game/menu/tilt_sensor_note.h"
 
 namespace content {
 
@@ -210,6 +211,8 @@ void BuildSettingsPanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
 
     auto* group =
         ui.Rect("ControlModeGroup", panel, {40, 260}, {340, 260})->AddComponent<engine::ToggleGroup>();
+    engine::Text* tiltNote = ui.Label("TiltSensorNote", panel, {40, 225}, {380, 30}, "");
+    tiltNote->GetGameObject()->AddComponent<game::TiltSensorNote>()->text = tiltNote;
     struct ModeToggle {
         const char* name;
         const char* label;
