@@ -4,6 +4,8 @@
 #include <string>
 
 #include "content/fade_overlay.h"
+#include "content/focus_content.h"
+#include "content/service_overlays.h"
 #include "content/service_settings.h"
 #include "content/sound_clips.h"
 #include "content/ui_builder.h"
@@ -19,6 +21,7 @@
 #include "engine/ui/toggle_group.h"
 #include "game/menu/level_string.h"
 #include "game/menu/main_menu.h"
+#include "game/menu/tilt_sensor_note.h"
 
 namespace content {
 
@@ -201,6 +204,8 @@ void BuildSettingsPanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
 
     auto* group =
         ui.Rect("ControlModeGroup", panel, {40, 260}, {340, 260})->AddComponent<engine::ToggleGroup>();
+    engine::Text* tiltNote = ui.Label("TiltSensorNote", panel, {40, 225}, {380, 30}, "");
+    tiltNote->GetGameObject()->AddComponent<game::TiltSensorNote>()->text = tiltNote;
     struct ModeToggle {
         const char* name;
         const char* label;
@@ -273,6 +278,17 @@ void BuildMenuScene(engine::Scene& scene) {
     menu->FadeBackGround = pieces.fade;
     menu->menuGUI.loading = pieces.loadingPanel;
     menu->menuGUI.loadingBar = pieces.loadingBar;
+    BuildServiceOverlays(scene, ui, canvas);
+
+    // Keyboard and pad: the overlays first, as they cover the rest; Escape leaves each panel as its
+    // back button does.
+    AddFocusNavigator(scene, {{"RewardedVideoOverlay", overlay_buttons::AdClose, ""},
+                              {"ReviewDialog", overlay_buttons::ReviewLater, overlay_buttons::ReviewRate},
+                              {"SettingsPanel", "SettingsClose", ""},
+                              {"GaragePanel", "GarageBack", "SelectCar"},
+                              {"CustomSelectLevelPanel", "CustomBack", ""},
+                              {"LeagueSelectLevelPanel", "LevelSelectBack", "Start"},
+                              {"MainMenuPanel", "", "Start"}});
 }
 
 }  // namespace content
