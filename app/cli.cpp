@@ -25,6 +25,7 @@ int RunCommandLine(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--export-canvas", options.exportCanvas,
                    "write the level ground's canvas as a PNG at the end");
+    cli.add_option("--record-audio", options.recordAudio, "headless: write the run's sound to this WAV file");
 
     CLI::App* prefs = cli.add_subcommand("prefs", "read the saved game");
     std::string prefsDataDir;

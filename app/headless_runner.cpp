@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/audio_recording.h"
 #include "app/autopilot.h"
 #include "app/canvas_export.h"
 #include "app/scripted_clicks.h"
@@ -57,11 +58,18 @@ int RunHeadless(const RunOptions& options) {
         if (engine.QuitRequested())
             exportCanvas();
     });
+    std::optional<AudioRecording> recording;
+    if (!options.recordAudio.empty()) {
+        recording.emplace(options.recordAudio);
+        engine.AddFrameEndHook([&] { recording->Step(engine::Time::UnscaledDeltaTime()); });
+    }
     // Without a frame count a plain run shows the hand-over to the menu; the autopilot plays until
     // it is done.
     const int frames = options.frames > 0 ? options.frames : (pilot ? INT_MAX : 600);
     engine.RunFrames(frames);
     exportCanvas();
+    if (recording)
+        recording->Finish();
     engine.Shutdown();
     engine::Log::Info("run ended after " + std::to_string(engine::Time::FrameCount()) + " frames");
     if (exportFailed) {
