@@ -11,6 +11,11 @@ namespace app {
 /// warning and nothing happens. Returns true when the widget was pressed.
 bool PressWidget(std::string_view name);
 
+/// Splits "NAME@SECONDS" at its last '@' (seconds: a finite number, 0 or more). A malformed text is
+/// logged as an error naming `what` and the expected `form` ("NAME@SECONDS"); false then.
+bool ParseTimedSpec(std::string_view spec, std::string_view what, std::string_view form, std::string& name,
+                    double& seconds);
+
 /// Button presses scripted for a headless run ("--click NAME@SECONDS"). The runner calls Step
 /// every frame with the game time; each press happens once, in time order, in the first frame
 /// whose time has reached it.
@@ -34,6 +39,8 @@ public:
     /// Presses every pending click whose time has come; gameSeconds is the scaled game time since
     /// the run started (engine::Time::Now()).
     void Step(double gameSeconds);
+    /// Seconds on the clicks' clock at that game time; negative until the clock has started.
+    double ClockSeconds(double gameSeconds) const { return mOrigin < 0.0 ? -1.0 : gameSeconds - mOrigin; }
     /// Clicks not yet pressed.
     int Pending() const { return static_cast<int>(mClicks.size() - mNext); }
 

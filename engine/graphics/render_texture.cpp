@@ -78,7 +78,36 @@ void RenderTexture::SetPixel(int x, int y, const Color& c) {
     p[1] = c.g;
     p[2] = c.b;
     p[3] = c.a;
+    MarkChangedRect({x, y, x + 1, y + 1});
+}
+
+void RenderTexture::MarkChangedRect(const TexelRect& rect) {
+    const TexelRect clipped{std::max(rect.x0, 0), std::max(rect.y0, 0), std::min(rect.x1, Width()),
+                            std::min(rect.y1, Height())};
+    // Changes made outside this record since it was last brought up to date cover the whole canvas.
+    const bool untracked = Version() != mChangedVersion;
     MarkChanged();
+    mChangedVersion = Version();
+    if (untracked) {
+        mChanged = {0, 0, Width(), Height()};
+        return;
+    }
+    if (clipped.Empty()) {
+        return;
+    }
+    if (mChanged.Empty()) {
+        mChanged = clipped;
+        return;
+    }
+    mChanged = {std::min(mChanged.x0, clipped.x0), std::min(mChanged.y0, clipped.y0),
+                std::max(mChanged.x1, clipped.x1), std::max(mChanged.y1, clipped.y1)};
+}
+
+TexelRect RenderTexture::TakeChangedRect() {
+    const TexelRect taken = Version() != mChangedVersion ? TexelRect{0, 0, Width(), Height()} : mChanged;
+    mChanged = {};
+    mChangedVersion = Version();
+    return taken;
 }
 
 void RenderTexture::Fill(const Color& c) {

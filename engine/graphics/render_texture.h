@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -8,6 +9,16 @@
 #include "engine/graphics/texture.h"
 
 namespace engine {
+
+/// Texels [x0, x1) × [y0, y1) of a canvas, rows from the top; empty when either span is empty.
+struct TexelRect {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    constexpr bool operator==(const TexelRect&) const = default;
+};
 
 /// The canvas of a texture-mode ground: four 32-bit floats per texel, rows from the top edge.
 ///
@@ -43,6 +54,14 @@ public:
     std::span<float> Data() { return {mData, FloatCount()}; }
     std::span<const float> Data() const { return {mData, FloatCount()}; }
 
+    /// Records a change of the texels inside `rect` (clipped to the canvas): counts as a change
+    /// and grows the changed rectangle.
+    void MarkChangedRect(const TexelRect& rect);
+    /// The rectangle that covers every change since the last call, and starts a new record. A
+    /// change recorded only through MarkChanged (raw texel access, whole copies) counts as the
+    /// whole canvas.
+    TexelRect TakeChangedRect();
+
     /// Bytes of texel memory of a canvas of this size.
     static std::size_t BytesFor(int width, int height) {
         return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 * sizeof(float);
@@ -60,6 +79,8 @@ private:
     std::size_t FloatCount() const { return static_cast<std::size_t>(Width()) * Height() * 4; }
 
     float* mData;
+    TexelRect mChanged;
+    std::uint64_t mChangedVersion = 0;  // the version the changed rectangle accounts for
 };
 
 }  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+
+#include "app/autopilot.h"
+#include "app/run_options.h"
+#include "app/scripted_clicks.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+/// What a scripted run adds to the engine's frames, with or without a window: the scripted clicks,
+/// the autopilot, and the canvas export at the end; and the run's exit code from them.
+class RunScript {
+public:
+    /// Hooks the clicks and the autopilot into the start of every frame and the canvas export into
+    /// the frame that quits. The engine must outlive the script.
+    RunScript(const RunOptions& options, engine::Engine& engine);
+    RunScript(const RunScript&) = delete;
+    RunScript& operator=(const RunScript&) = delete;
+
+    /// True when the autopilot plays: the run goes on until it is done.
+    bool HasAutopilot() const { return mPilot.has_value(); }
+    /// Seconds counted as the clicks count them (from the boot's hand-over); negative before.
+    double ClockSeconds(double gameSeconds) const { return mClicks.ClockSeconds(gameSeconds); }
+    /// Writes the canvas unless it was written already.
+    void ExportCanvas();
+    /// The run's exit code after its last frame.
+    int ExitCode() const;
+
+private:
+    const RunOptions& mOptions;
+    ScriptedClicks mClicks;
+    std::optional<Autopilot> mPilot;
+    bool mExported = false;
+    bool mExportFailed = false;
+};
+
+}  // namespace app
