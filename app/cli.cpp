@@ -19,7 +19,8 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_option("--frames", options.frames, "frames to run (headless: of 1/60 s each)")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--data-dir", dataDir, "folder of the saved game");
-    cli.add_option("--click", options.clicks, "press a button: NAME@SECONDS of game time (repeatable)");
+    cli.add_option("--click", options.clicks,
+                   "press a button: NAME@SECONDS after the menu appears (repeatable)");
     cli.add_flag("--autopilot", options.autopilot, "play by itself: start a level, drive it, go on");
     cli.add_option("--levels", options.levels, "with --autopilot: end after this many finished levels")
         ->check(CLI::NonNegativeNumber);

@@ -8,6 +8,7 @@
 #include "app/scripted_screenshots.h"
 #include "content/build_list.h"
 #include "engine/core/engine_loop.h"
+#include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
 #include "platform/desktop/desktop_front_end.h"
@@ -52,7 +53,7 @@ int RunWindowed(const RunOptions& options) {
     engine.AddFrameEndHook([&] {
         engine::Scene* scene = engine.Scenes().ActiveScene();
         frontEnd.Draw(scene);
-        for (const std::string& path : shots.Due(script.ClockSeconds(engine::Time::Now()))) {
+        for (const std::string& path : shots.Due(script.ClockSeconds(engine::Time::UnscaledNow()))) {
             shotFailed = !frontEnd.Screenshot(path) || shotFailed;
         }
         frontEnd.Present();
@@ -86,6 +87,8 @@ int RunWindowed(const RunOptions& options) {
         engine::Log::Warning(std::to_string(shots.Pending()) +
                              " screenshot(s) not taken: the run ended first");
     }
+    // The input devices go with the window.
+    engine::Input::SetSource(nullptr);
     frontEnd.Close();
     const int code = script.ExitCode();
     return code != 0 ? code : (shotFailed || shots.Pending() > 0 ? 1 : 0);

@@ -11,7 +11,7 @@ RunScript::RunScript(const RunOptions& options, engine::Engine& engine)
     // Scripted presses happen at the start of a frame, where a real click would be sampled.
     for (const std::string& click : options.clicks)
         mClicks.Add(click);
-    engine.AddFrameBeginHook([this] { mClicks.Step(engine::Time::Now()); });
+    engine.AddFrameBeginHook([this] { mClicks.Step(); });
     if (options.autopilot) {
         AutopilotSettings pilotSettings;
         pilotSettings.levels = options.levels;

@@ -24,8 +24,9 @@ public:
 
     /// True when the autopilot plays: the run goes on until it is done.
     bool HasAutopilot() const { return mPilot.has_value(); }
-    /// Seconds counted as the clicks count them (from the boot's hand-over); negative before.
-    double ClockSeconds(double gameSeconds) const { return mClicks.ClockSeconds(gameSeconds); }
+    /// Seconds on the clicks' clock (unscaled, from the boot's hand-over) at that unscaled time;
+    /// negative before.
+    double ClockSeconds(double unscaledSeconds) const { return mClicks.ClockSeconds(unscaledSeconds); }
     /// Writes the canvas unless it was written already.
     void ExportCanvas();
     /// The run's exit code after its last frame.

@@ -8,6 +8,7 @@
 #include "content/fade_overlay.h"
 #include "content/ground_content.h"
 #include "content/service_settings.h"
+#include "content/sound_clips.h"
 #include "content/track_content.h"
 #include "content/ui_builder.h"
 #include "content/vehicles.h"
@@ -49,6 +50,34 @@ constexpr float kMainGroundRepairInterval = 1.0f;
 constexpr float kMainGroundRepairStep = 0.02f;
 constexpr float kSlabBelowSurface = 0.01f;
 constexpr float kPatchAboveGround = 0.02f;
+
+/// The race's event sounds: on one object of their own, so they outlive the pickups that play them.
+struct RaceSounds {
+    engine::AudioSource* coin = nullptr;
+    engine::AudioSource* adToken = nullptr;
+    engine::AudioSource* checkpoint = nullptr;
+    engine::AudioSource* finish = nullptr;
+};
+
+RaceSounds MakeRaceSounds(engine::Scene& scene) {
+    engine::GameObject* holder = scene.CreateObject("RaceSounds");
+    auto make = [&](std::string_view clip) {
+        auto* source = scene.CreateObject(std::string(clip), holder)->AddComponent<engine::AudioSource>();
+        source->playOnAwake = false;
+        source->SetClip(SoundClip(clip));
+        return source;
+    };
+    return {make(sounds::kCoin), make(sounds::kAdToken), make(sounds::kCheckpoint), make(sounds::kFinish)};
+}
+
+/// A scene action that plays a sound, if it is still there.
+std::function<void()> PlaySound(engine::AudioSource* source) {
+    engine::Ref<engine::AudioSource> handle(source);
+    return [handle] {
+        if (engine::AudioSource* live = handle.Get())
+            live->Play();
+    };
+}
 
 /// A listener that runs an action of a scene component, or logs that the component is gone.
 template <class T>
@@ -133,8 +162,9 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     }
 
     auto* musicSource = scene.CreateObject("RaceMusic")->AddComponent<engine::AudioSource>();
-    musicSource->SetClip(std::make_shared<engine::AudioClip>("RaceMusic", 120.0f));
+    musicSource->SetClip(SoundClip(sounds::kRaceMusic));
     musicSource->loop = true;
+    musicSource->SetVolume(sounds::kMusicVolume);
 
     ui.panels.gameStart.root = raceScreen;
     ui.panels.gameStart.startTimeUI = countdown;
@@ -145,8 +175,8 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     ui.panels.gamePuased.audioToggle = audio;
     ui.panels.gamePuased.musicToggle = music;
     ui.sounds.music = musicSource;
-    ui.sounds.countDown = std::make_shared<engine::AudioClip>("CountDown", 0.6f);
-    ui.sounds.countStart = std::make_shared<engine::AudioClip>("CountStart", 0.9f);
+    ui.sounds.countDown = SoundClip(sounds::kCountdownTick);
+    ui.sounds.countStart = SoundClip(sounds::kCountdownStart);
     ui.PauseButton = pause;
     ui.startTimeFontSize = 120;
     const platform::AdSettings ads = LoadAdSettings();
@@ -182,7 +212,7 @@ engine::GameObject* Trigger(engine::Scene& scene, engine::GameObject* parent, co
 
 /// One start position's marker and object group: its route, coins and ad token.
 void BuildStart(engine::Scene& scene, const LevelLayout& layout, int position,
-                game::CarSelectAndCreate& setup, game::FinishPanel& finish) {
+                game::CarSelectAndCreate& setup, game::FinishPanel& finish, const RaceSounds& raceSounds) {
     const StartLayout& start = layout.starts[static_cast<size_t>(position - 1)];
     const std::string prefix = "StartPosition" + std::to_string(position);
     engine::GameObject* marker = scene.CreateObject(prefix);
@@ -215,14 +245,20 @@ void BuildStart(engine::Scene& scene, const LevelLayout& layout, int position,
         entry.waypoint = waypoint;
         if (i + 1 == start.route.size()) {
             entry.waypointEvent.AddListener(Call(&finish, &game::FinishPanel::FinishPanelOpen, "Finish"));
+            entry.waypointEvent.AddListener(PlaySound(raceSounds.finish));
+        } else {
+            entry.waypointEvent.AddListener(PlaySound(raceSounds.checkpoint));
         }
         route->waypointList.push_back(std::move(entry));
     }
     for (size_t i = 0; i < start.coins.size(); ++i) {
         Trigger(scene, group, "Coin " + std::to_string(i + 1), start.coins[i], layout.pickupRadius)
-            ->AddComponent<game::CoinBasket>();
+            ->AddComponent<game::CoinBasket>()
+            ->pickupSound = raceSounds.coin;
     }
-    Trigger(scene, group, "AdToken", start.adToken, layout.pickupRadius)->AddComponent<game::NoAdsCoin>();
+    Trigger(scene, group, "AdToken", start.adToken, layout.pickupRadius)
+        ->AddComponent<game::NoAdsCoin>()
+        ->pickupSound = raceSounds.adToken;
     group->SetActive(false);
 }
 
@@ -296,8 +332,9 @@ void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout) {
     for (const VehicleTemplate& vehicle : MakeVehicleTemplates(scene)) {
         parts.setup->CarList.push_back(vehicle.root);
     }
+    const RaceSounds raceSounds = MakeRaceSounds(scene);
     for (int position = 1; position <= static_cast<int>(layout.starts.size()); ++position) {
-        BuildStart(scene, layout, position, *parts.setup, *parts.finish);
+        BuildStart(scene, layout, position, *parts.setup, *parts.finish, raceSounds);
     }
     AddGroundFeatures(scene, layout, *parts.setup);
 }

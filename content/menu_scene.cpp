@@ -5,6 +5,7 @@
 
 #include "content/fade_overlay.h"
 #include "content/service_settings.h"
+#include "content/sound_clips.h"
 #include "content/ui_builder.h"
 #include "content/vehicle_catalog.h"
 #include "content/vehicle_paints.h"
@@ -75,8 +76,9 @@ void BuildGarageWorld(engine::Scene& scene, MainMenu* menu) {
 
     GameObject* musicObject = scene.CreateObject("MenuMusic");
     auto* music = musicObject->AddComponent<engine::AudioSource>();
-    music->SetClip(std::make_shared<engine::AudioClip>("menu_theme", 96.0f));
+    music->SetClip(SoundClip(sounds::kMenuMusic));
     music->loop = true;
+    music->SetVolume(sounds::kMusicVolume);
     menu->menuMusic = music;
 }
 

@@ -1,5 +1,7 @@
 #include "content/ui_builder.h"
 
+#include "content/sound_clips.h"
+#include "engine/audio/audio_source.h"
 #include "engine/ui/rect_transform.h"
 
 namespace content {
@@ -40,6 +42,7 @@ engine::Button* UiBuilder::MakeButton(const std::string& name, engine::GameObjec
     engine::Image* image = Panel(name, parent, position, size, kButtonColor);
     auto* button = image->GetGameObject()->AddComponent<engine::Button>();
     button->targetGraphic = image;
+    button->clickSound = ClickSound();
     Label(name + "Label", image->GetGameObject(), {0, 0}, size, label);
     if (action)
         button->onClick.AddListener(std::move(action));
@@ -52,9 +55,19 @@ engine::Toggle* UiBuilder::MakeToggle(const std::string& name, engine::GameObjec
     engine::Image* image = Panel(name, parent, position, box, kButtonColor);
     auto* toggle = image->GetGameObject()->AddComponent<engine::Toggle>();
     toggle->targetGraphic = image;
+    toggle->clickSound = ClickSound();
     toggle->SetIsOnWithoutNotify(on);
     Label(name + "Label", image->GetGameObject(), {box.x + 10, 0}, {220, box.y}, label);
     return toggle;
+}
+
+engine::AudioSource* UiBuilder::ClickSound() {
+    if (!mClickSound) {
+        mClickSound = mScene.CreateObject("ClickSound")->AddComponent<engine::AudioSource>();
+        mClickSound->playOnAwake = false;
+        mClickSound->SetClip(SoundClip(sounds::kClick));
+    }
+    return mClickSound;
 }
 
 engine::Slider* UiBuilder::MakeSlider(const std::string& name, engine::GameObject* parent, glm::vec2 position,

@@ -59,6 +59,8 @@ bool EventSystem::IsPointerOverWidget(int pointerId) {
 void EventSystem::Update() {
     Track(-1, Input::MousePosition(), Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0), false);
     for (const Touch& t : Input::Touches()) {
+        if (t.fromMouse)
+            continue;
         Track(t.fingerId, t.position, t.phase == TouchPhase::Began, t.phase == TouchPhase::Ended,
               t.phase == TouchPhase::Canceled);
     }

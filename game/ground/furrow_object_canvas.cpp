@@ -62,6 +62,10 @@ void Furrow_Object::PUBLIC_SHADERtype_CreateTrack(const glm::vec2& TextureCoords
         SetEnabled(false);
         return;
     }
+    // The brush is shared and keeps the last rotation set, even by a stamp that draws nothing.
+    if (TrackBrush) {
+        TrackBrush->SetFloat("_Rotation", Y_Rotation);
+    }
     if (!TrackGraphic) {
         return;
     }
@@ -69,7 +73,6 @@ void Furrow_Object::PUBLIC_SHADERtype_CreateTrack(const glm::vec2& TextureCoords
     const engine::Rect square{centre.x - Size / 2.0f, centre.y - Size / 2.0f, Size, Size};
     engine::CanvasDrawing drawing(*mRenderTex);
     if (TrackBrush) {
-        TrackBrush->SetFloat("_Rotation", Y_Rotation);
         drawing.DrawTexture(square, *TrackGraphic, *TrackBrush);
     } else {
         drawing.DrawTexture(square, *TrackGraphic);

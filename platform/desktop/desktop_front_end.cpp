@@ -48,6 +48,7 @@ void DesktopFrontEnd::Close() {
     }
     mServices.clear();
     mRenderer.Release();
+    mKept.clear();
     mWindow.Close();
 }
 

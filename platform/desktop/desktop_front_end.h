@@ -54,6 +54,8 @@ public:
     void AddEventSink(EventSink* sink) { mWindow.AddSink(sink); }
     /// Adds something drawn over the scene (not owned), such as the user interface.
     void AddOverlay(OverlayDrawer* overlay) { mRenderer.AddOverlay(overlay); }
+    /// Keeps an object alive until the front end closes (a sink or overlay it was handed).
+    void KeepAlive(std::shared_ptr<void> object) { mKept.push_back(std::move(object)); }
 
     /// Pumps the window's events and steps the services; false once the window was asked to close.
     bool BeginFrame();
@@ -79,6 +81,7 @@ private:
     SdlWindow mWindow;
     SceneRenderer mRenderer;
     std::vector<std::shared_ptr<FrontEndService>> mServices;
+    std::vector<std::shared_ptr<void>> mKept;
     bool mOpen = false;
     bool mSuspended = false;
     int mWidth = 0;

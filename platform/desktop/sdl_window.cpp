@@ -175,6 +175,22 @@ void SdlWindow::Present() {
     }
 }
 
+int SdlWindow::Width() const {
+    int w = 0;
+    if (mWindow != nullptr) {
+        SDL_GetWindowSize(mWindow, &w, nullptr);
+    }
+    return w;
+}
+
+int SdlWindow::Height() const {
+    int h = 0;
+    if (mWindow != nullptr) {
+        SDL_GetWindowSize(mWindow, nullptr, &h);
+    }
+    return h;
+}
+
 int SdlWindow::RefreshRate() const {
     SDL_DisplayMode mode;
     if (mWindow != nullptr && SDL_GetWindowDisplayMode(mWindow, &mode) == 0 && mode.refresh_rate > 0) {

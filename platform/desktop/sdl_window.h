@@ -41,6 +41,9 @@ public:
     /// Shows the drawn frame.
     void Present();
 
+    /// The window's size in screen coordinates (smaller than the drawable on high-density screens).
+    int Width() const;
+    int Height() const;
     /// The display's refresh rate in hertz (60 when it does not say).
     int RefreshRate() const;
     int DrawableWidth() const;
