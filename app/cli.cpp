@@ -31,9 +31,9 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_flag("--fullscreen", options.fullscreen, "open the window fullscreen (F11 toggles)");
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync, "do not wait for the display between frames");
-    cli.add_option(
-        "--screenshot", options.screenshots,
-        "write the drawn frame as a PNG: PATH@SECONDS of game time, as --click counts (repeatable)");
+    cli.add_option("--screenshot", options.screenshots,
+                   "write the drawn frame as a PNG: PATH@SECONDS, counted as --click counts (repeatable); "
+                   "without --frames the run ends after the last");
     cli.add_flag("--stats", options.stats, "log the renderer's counts once a second");
 
     CLI::App* prefs = cli.add_subcommand("prefs", "read the saved game");

@@ -61,6 +61,8 @@ int RunWindowed(const RunOptions& options) {
 
     using Clock = std::chrono::steady_clock;
     const int limit = options.frames > 0 ? options.frames : INT_MAX;
+    // Pictures without a frame count: the run is there to take them.
+    const bool endAfterShots = options.frames == 0 && shots.Pending() > 0;
     int frames = 0;
     Clock::time_point last = Clock::now();
     while (!engine.QuitRequested() && frames < limit) {
@@ -79,6 +81,9 @@ int RunWindowed(const RunOptions& options) {
         last = now;
         engine.Tick(seconds);
         ++frames;
+        if (endAfterShots && shots.Pending() == 0) {
+            engine.RequestQuit();
+        }
     }
     script.ExportCanvas();
     engine.Shutdown();

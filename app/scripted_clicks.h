@@ -42,7 +42,9 @@ public:
     /// The same with the unscaled seconds since the run started given.
     void Step(double unscaledSeconds);
     /// Seconds on the clicks' clock at that unscaled time; negative until the clock has started.
-    double ClockSeconds(double unscaledSeconds) const { return mOrigin < 0.0 ? -1.0 : unscaledSeconds - mOrigin; }
+    double ClockSeconds(double unscaledSeconds) const {
+        return mOrigin < 0.0 ? -1.0 : unscaledSeconds - mOrigin;
+    }
     /// Clicks not yet pressed.
     int Pending() const { return static_cast<int>(mClicks.size() - mNext); }
 

@@ -238,9 +238,10 @@ void GpuResources::UpdateTexture(TextureEntry& entry, engine::Texture& texture, 
     }
 }
 
-void GpuResources::EndFrame() {
+template <class Predicate>
+void GpuResources::ReleaseWhere(Predicate release) {
     for (auto it = mMeshes.begin(); it != mMeshes.end();) {
-        if (it->second.owner.expired() || mFrame - it->second.lastUsed > kUnusedFrames) {
+        if (release(it->second.owner.expired(), it->second.lastUsed)) {
             ReleaseMesh(it->second);
             it = mMeshes.erase(it);
         } else {
@@ -248,14 +249,23 @@ void GpuResources::EndFrame() {
         }
     }
     for (auto it = mTextures.begin(); it != mTextures.end();) {
-        if (it->second.owner.expired() || mFrame - it->second.lastUsed > kUnusedFrames) {
+        if (release(it->second.owner.expired(), it->second.lastUsed)) {
             ReleaseTexture(it->second);
             it = mTextures.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+void GpuResources::EndFrame() {
+    ReleaseWhere(
+        [this](bool gone, std::int64_t lastUsed) { return gone || mFrame - lastUsed > kUnusedFrames; });
     ++mFrame;
+}
+
+void GpuResources::ReleaseUnused() {
+    ReleaseWhere([this](bool, std::int64_t lastUsed) { return lastUsed != mFrame; });
 }
 
 void GpuResources::ReleaseAll() {

@@ -52,6 +52,8 @@ public:
 
     /// Ends a frame: releases copies whose CPU resource is gone or that went unused.
     void EndFrame();
+    /// Releases the copies not used in the current frame (the scene before this one was unloaded).
+    void ReleaseUnused();
     /// Releases everything (the context is about to go).
     void ReleaseAll();
 
@@ -86,6 +88,9 @@ private:
     void UploadVertices(const engine::Mesh& mesh, int first, int last);
     void CreateTexture(TextureEntry& entry, engine::Texture& texture, CanvasPrecision precision);
     void UpdateTexture(TextureEntry& entry, engine::Texture& texture, bool whole);
+    /// Releases the copies for which release(owner gone, frame last used) holds.
+    template <class Predicate>
+    void ReleaseWhere(Predicate release);
     void ReleaseMesh(MeshEntry& entry);
     void ReleaseTexture(TextureEntry& entry);
 

@@ -145,6 +145,52 @@ bool SceneRenderer::Initialise(GlFlavour flavour) {
     glGenVertexArrays(1, &mEmptyArray);
     glBindVertexArray(0);
 
+    // The soil's grain: smooth value noise, two independent octaves in red and green, tiling.
+    {
+        constexpr int kSide = 128;
+        std::vector<unsigned char> grain(static_cast<size_t>(kSide) * kSide * 4);
+        std::uint32_t state = 12345u;
+        auto random = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+        };
+        for (int channel = 0; channel < 2; ++channel) {
+            const int cells = channel == 0 ? 8 : 32;
+            std::vector<float> lattice(static_cast<size_t>(cells) * cells);
+            for (float& v : lattice) {
+                v = random();
+            }
+            auto at = [&](int x, int y) {
+                return lattice[static_cast<size_t>(((y % cells) + cells) % cells * cells +
+                                                   ((x % cells) + cells) % cells)];
+            };
+            for (int y = 0; y < kSide; ++y) {
+                for (int x = 0; x < kSide; ++x) {
+                    const float fx = static_cast<float>(x) * cells / kSide;
+                    const float fy = static_cast<float>(y) * cells / kSide;
+                    const int ix = static_cast<int>(fx);
+                    const int iy = static_cast<int>(fy);
+                    float tx = fx - ix;
+                    float ty = fy - iy;
+                    tx = tx * tx * (3.0f - 2.0f * tx);
+                    ty = ty * ty * (3.0f - 2.0f * ty);
+                    const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
+                    const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
+                    grain[(static_cast<size_t>(y) * kSide + x) * 4 + channel] =
+                        static_cast<unsigned char>(255.0f * (top + (bottom - top) * ty));
+                }
+            }
+        }
+        glGenTextures(1, &mGrainTexture);
+        glBindTexture(GL_TEXTURE_2D, mGrainTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, grain.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        mStaticMemory += static_cast<std::uint64_t>(kSide) * kSide * 4 * 4 / 3;
+    }
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &mWhiteTexture);
     glBindTexture(GL_TEXTURE_2D, mWhiteTexture);
@@ -175,6 +221,7 @@ void SceneRenderer::Release() {
     glDeleteVertexArrays(1, &mParticleArray);
     glDeleteVertexArrays(1, &mEmptyArray);
     glDeleteTextures(1, &mWhiteTexture);
+    glDeleteTextures(1, &mGrainTexture);
     if (mShadowMap != 0) {
         glDeleteTextures(1, &mShadowMap);
         glDeleteFramebuffers(1, &mShadowFramebuffer);
@@ -528,6 +575,10 @@ void SceneRenderer::DrawGround(const glm::mat4& viewProjection, const glm::mat4&
     glUniformMatrix4fv(mGround.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform1i(mGround.Uniform("uMainTex"), 0);
     glUniform1i(mGround.Uniform("uDispTex"), 1);
+    glUniform1i(mGround.Uniform("uGrain"), 2);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, mGrainTexture);
+    glActiveTexture(GL_TEXTURE0);
     for (const GroundItem& item : mGroundItems) {
         const engine::Material& material = *item.material;
         const GLuint mainTex = MaterialTexture(material, "_MainTex");
@@ -556,7 +607,14 @@ void SceneRenderer::DrawGround(const glm::mat4& viewProjection, const glm::mat4&
         if (IsGridPlane(*item.mesh)) {
             // The fine grid follows the camera's focus, snapped to its step so it does not swim.
             const glm::vec3 local = glm::vec3(glm::inverse(item.model) * glm::vec4(focus, 1.0f));
-            const float step = GroundGridSettings{}.innerStep;
+            // Two grid steps a canvas texel at most: finer shows nothing the canvas holds.
+            const float baseStep = GroundGridSettings{}.innerStep;
+            const float texelMetres =
+                disp ? std::max(2.0f * b.extents.x / disp->Width(), 2.0f * b.extents.z / disp->Height())
+                     : baseStep;
+            const float scale = std::max(1.0f, 0.5f * texelMetres / baseStep);
+            const float step = baseStep * scale;
+            glUniform1f(mGround.Uniform("uGridScale"), scale);
             const glm::vec2 centre{std::round(local.x / step) * step, std::round(local.z / step) * step};
             glUniform1f(mGround.Uniform("uGridMode"), 1.0f);
             glUniform2fv(mGround.Uniform("uGridCentre"), 1, glm::value_ptr(centre));
@@ -741,6 +799,11 @@ void SceneRenderer::Render(engine::Scene* scene, int framebufferWidth, int frame
         }
     }
     glDisable(GL_BLEND);
+    if (scene != mLastScene) {
+        // A scene change: what the new scene did not draw in its first frame belonged to the old one.
+        mLastScene = scene;
+        mResources.ReleaseUnused();
+    }
     mResources.EndFrame();
     mStats.uploadedBytes += mResources.TakeUploadedBytes();
     std::uint64_t msaaBytes = 0;

@@ -165,6 +165,7 @@ private:
 
     GLuint mEmptyArray = 0;
     GLuint mWhiteTexture = 0;
+    GLuint mGrainTexture = 0;
 
     GLuint mShadowMap = 0;
     GLuint mShadowFramebuffer = 0;
@@ -189,6 +190,7 @@ private:
     double mCpuSeconds = 0.0;
     std::int64_t mFrame = 0;
     std::uint64_t mStaticMemory = 0;
+    const engine::Scene* mLastScene = nullptr;
 };
 
 }  // namespace platform::desktop

@@ -97,6 +97,7 @@ uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uGridMode;    // 1: aPosition.xz are offsets of a camera-centred grid over a flat plane
 uniform vec2 uGridCentre;   // plane-local x, z of the grid's centre
+uniform float uGridScale;   // metres per grid unit: the grid's steps follow the canvas's texels
 uniform vec4 uPlaneBounds;  // plane-local min x, min z, max x, max z
 uniform float uPlaneHeight;
 uniform highp sampler2D uDispTex;
@@ -110,7 +111,7 @@ void main() {
     vec2 uv;
     vec3 n;
     if (uGridMode > 0.5) {
-        vec2 xz = clamp(uGridCentre + aPosition.xz, uPlaneBounds.xy, uPlaneBounds.zw);
+        vec2 xz = clamp(uGridCentre + aPosition.xz * uGridScale, uPlaneBounds.xy, uPlaneBounds.zw);
         local = vec3(xz.x, uPlaneHeight, xz.y);
         uv = (xz - uPlaneBounds.xy) / (uPlaneBounds.zw - uPlaneBounds.xy);
         n = vec3(0.0, 1.0, 0.0);
@@ -143,34 +144,25 @@ uniform vec2 uPlaneSize;   // plane-local size along x and z
 uniform float uTrackDepth;
 uniform float uTrackDarkening;
 uniform mat3 uNormalMatrix;
+uniform sampler2D uGrain;
 out vec4 fragColour;
-float Hash(vec2 p) {
-    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
-}
-float Noise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0)), f.x), f.y);
-}
 void main() {
     vec2 t = vec2(vUv.x, 1.0 - vUv.y);
     vec4 base = uColor;
     if (uHasMainTex > 0.5) base *= texture(uMainTex, t);
-    // Grain of the soil, so the ground reads as a surface at every distance.
-    float grain = 0.55 * Noise(vWorld.xz * 0.35) + 0.3 * Noise(vWorld.xz * 2.1) + 0.15 * Noise(vWorld.xz * 9.0);
+    // Grain of the soil, so the ground reads as a surface at every distance: two octaves of a tiled
+    // noise picture.
+    float grain = 0.65 * texture(uGrain, vWorld.xz * 0.05).r + 0.35 * texture(uGrain, vWorld.xz * 0.37).g;
     base.rgb *= 0.82 + 0.36 * grain;
     vec4 mark = vec4(0.0);
     vec3 localNormal = vec3(0.0, 1.0, 0.0);
     if (uHasDisp > 0.5) {
         mark = texture(uDispTex, t);
         // Groove walls: the slope of the lowered ground, in plane-local metres.
-        float left = texture(uDispTex, t - vec2(uDispTexel.x, 0.0)).r;
         float right = texture(uDispTex, t + vec2(uDispTexel.x, 0.0)).r;
-        float back = texture(uDispTex, t + vec2(0.0, uDispTexel.y)).r;   // toward -z
         float front = texture(uDispTex, t - vec2(0.0, uDispTexel.y)).r;  // toward +z
-        float dx = -(right - left) * uTrackDepth / (2.0 * uDispTexel.x * uPlaneSize.x);
-        float dz = -(front - back) * uTrackDepth / (2.0 * uDispTexel.y * uPlaneSize.y);
+        float dx = -(right - mark.r) * uTrackDepth / (uDispTexel.x * uPlaneSize.x);
+        float dz = -(front - mark.r) * uTrackDepth / (uDispTexel.y * uPlaneSize.y);
         localNormal = normalize(vec3(-dx, 1.0, -dz));
     }
     float cover = clamp(mark.a, 0.0, 1.0);
