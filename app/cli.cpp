@@ -18,7 +18,7 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_flag("--headless", options.headless, "run without a window");
     cli.add_option("--frames", options.frames, "frames to run (headless: of 1/60 s each)")
         ->check(CLI::NonNegativeNumber);
-    cli.add_option("--data-dir", dataDir, "folder of the saved game");
+    CLI::Option* dataDirOption = cli.add_option("--data-dir", dataDir, "folder of the saved game");
     cli.add_option("--click", options.clicks,
                    "press a button: NAME@SECONDS after the menu appears (repeatable)");
     cli.add_flag("--autopilot", options.autopilot, "play by itself: start a level, drive it, go on");
@@ -26,6 +26,7 @@ int RunCommandLine(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--export-canvas", options.exportCanvas,
                    "write the level ground's canvas as a PNG at the end");
+    cli.add_option("--record-audio", options.recordAudio, "headless: write the run's sound to this WAV file");
     std::string windowSize;
     cli.add_option("--window", windowSize, "open a window of this size: WxH (default 1280x720)");
     cli.add_flag("--fullscreen", options.fullscreen, "open the window fullscreen (F11 toggles)");
@@ -38,13 +39,14 @@ int RunCommandLine(int argc, char** argv) {
 
     CLI::App* prefs = cli.add_subcommand("prefs", "read the saved game");
     std::string prefsDataDir;
-    prefs->add_option("--data-dir", prefsDataDir, "folder of the saved game");
+    std::vector<CLI::Option*> prefsDirOptions = {
+        prefs->add_option("--data-dir", prefsDataDir, "folder of the saved game")};
     CLI::App* list = prefs->add_subcommand("list", "every saved key with its type and value");
     CLI::App* get = prefs->add_subcommand("get", "one saved value");
     std::string key;
     get->add_option("KEY", key, "the key")->required();
-    list->add_option("--data-dir", prefsDataDir, "folder of the saved game");
-    get->add_option("--data-dir", prefsDataDir, "folder of the saved game");
+    prefsDirOptions.push_back(list->add_option("--data-dir", prefsDataDir, "folder of the saved game"));
+    prefsDirOptions.push_back(get->add_option("--data-dir", prefsDataDir, "folder of the saved game"));
     prefs->require_subcommand(1);
 
     try {
@@ -53,11 +55,25 @@ int RunCommandLine(int argc, char** argv) {
         return cli.exit(error);
     }
 
+    // An empty folder name given on purpose is a mistake, not a wish for the default folder: the
+    // real saved game must not be touched by a script whose variable came out empty.
+    auto emptyGiven = [](const CLI::Option* option, const std::string& value) {
+        return option->count() > 0 && value.empty();
+    };
+    bool prefsDirEmpty = false;
+    for (const CLI::Option* option : prefsDirOptions)
+        prefsDirEmpty = prefsDirEmpty || emptyGiven(option, prefsDataDir);
+    if (emptyGiven(dataDirOption, dataDir) || prefsDirEmpty) {
+        std::cerr << "offroad: --data-dir needs a folder name; it was given an empty one\n";
+        return 2;
+    }
+
     if (prefs->parsed()) {
         std::filesystem::path dir =
             prefsDataDir.empty() ? DefaultDataDir() : std::filesystem::path(prefsDataDir);
         engine::Log::SetConsoleEnabled(false);
-        return list->parsed() ? PrefsList(dir, std::cout) : PrefsGet(dir, key, std::cout);
+        return list->parsed() ? PrefsList(dir, std::cout, std::cerr)
+                              : PrefsGet(dir, key, std::cout, std::cerr);
     }
 
     options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);

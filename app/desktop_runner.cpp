@@ -27,11 +27,16 @@ int RunWindowed(const RunOptions& options) {
     desktop.suspendOnFocusLoss =
         options.frames == 0 && !options.autopilot && options.clicks.empty() && options.screenshots.empty();
 
+    // A malformed click or screenshot is a mistake in the script: the run it describes cannot happen.
+    RunScript script(options);
     ScriptedScreenshots shots;
     for (const std::string& spec : options.screenshots) {
         if (!shots.Add(spec)) {
             return 2;
         }
+    }
+    if (!script.Valid()) {
+        return 2;
     }
     platform::desktop::DesktopFrontEnd frontEnd;
     if (!frontEnd.Open(desktop)) {
@@ -42,12 +47,12 @@ int RunWindowed(const RunOptions& options) {
     engine::EngineSettings settings;
     settings.frameSeconds = options.frameSeconds;
     engine::Engine engine(content::BuildList(), settings);
-    AddDesktopServices(frontEnd);
+    AddDesktopServices(frontEnd, engine);
     if (!engine.Start(0)) {
         engine::Log::Error("the boot scene could not be opened");
         return 1;
     }
-    RunScript script(options, engine);
+    script.Attach(engine);
     bool shotFailed = false;
     // The front end draws after the frame's late update, scene changes and the script's own hooks.
     engine.AddFrameEndHook([&] {

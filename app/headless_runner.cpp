@@ -1,7 +1,9 @@
 #include "app/headless_runner.h"
 
 #include <climits>
+#include <optional>
 
+#include "app/audio_recording.h"
 #include "app/run_script.h"
 #include "content/build_list.h"
 #include "engine/core/engine_loop.h"
@@ -11,6 +13,11 @@
 namespace app {
 
 int RunHeadless(const RunOptions& options) {
+    // A malformed click is a mistake in the script: the run it describes cannot happen.
+    RunScript script(options);
+    if (!script.Valid()) {
+        return 2;
+    }
     engine::SetPrefsFile(engine::PrefsFileIn(options.dataDir));
     engine::EngineSettings settings;
     settings.frameSeconds = options.frameSeconds;
@@ -19,12 +26,19 @@ int RunHeadless(const RunOptions& options) {
         engine::Log::Error("the boot scene could not be opened");
         return 1;
     }
-    RunScript script(options, engine);
+    script.Attach(engine);
+    std::optional<AudioRecording> recording;
+    if (!options.recordAudio.empty()) {
+        recording.emplace(options.recordAudio);
+        engine.AddFrameEndHook([&] { recording->Step(engine::Time::UnscaledDeltaTime()); });
+    }
     // Without a frame count a plain run shows the hand-over to the menu; the autopilot plays until
     // it is done.
     const int frames = options.frames > 0 ? options.frames : (script.HasAutopilot() ? INT_MAX : 600);
     engine.RunFrames(frames);
     script.ExportCanvas();
+    if (recording)
+        recording->Finish();
     engine.Shutdown();
     engine::Log::Info("run ended after " + std::to_string(engine::Time::FrameCount()) + " frames");
     return script.ExitCode();

@@ -17,6 +17,8 @@ struct RunOptions {
     bool autopilot = false;
     int levels = 0;  ///< with the autopilot: end after this many finished levels (0: no limit)
     std::filesystem::path exportCanvas;
+    /// Headless: the run's sound, written here as a WAV file (empty: not recorded).
+    std::filesystem::path recordAudio;
 
     // The window (ignored headless).
     int windowWidth = 1280;

@@ -6,15 +6,18 @@
 
 namespace app {
 
-RunScript::RunScript(const RunOptions& options, engine::Engine& engine)
-    : mOptions(options), mExported(options.exportCanvas.empty()) {
+RunScript::RunScript(const RunOptions& options) : mOptions(options), mExported(options.exportCanvas.empty()) {
+    for (const std::string& click : options.clicks) {
+        mValid = mClicks.Add(click) && mValid;
+    }
+}
+
+void RunScript::Attach(engine::Engine& engine) {
     // Scripted presses happen at the start of a frame, where a real click would be sampled.
-    for (const std::string& click : options.clicks)
-        mClicks.Add(click);
     engine.AddFrameBeginHook([this] { mClicks.Step(); });
-    if (options.autopilot) {
+    if (mOptions.autopilot) {
         AutopilotSettings pilotSettings;
-        pilotSettings.levels = options.levels;
+        pilotSettings.levels = mOptions.levels;
         mPilot.emplace(pilotSettings);
         engine.AddFrameBeginHook([this, &engine] {
             mPilot->Step();

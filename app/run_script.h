@@ -16,9 +16,14 @@ namespace app {
 /// the autopilot, and the canvas export at the end; and the run's exit code from them.
 class RunScript {
 public:
+    /// Reads the scripted clicks of the options (which must outlive the script); a malformed one is
+    /// logged and makes the script invalid.
+    explicit RunScript(const RunOptions& options);
+    /// False when a click was malformed: the run it describes cannot happen.
+    bool Valid() const { return mValid; }
     /// Hooks the clicks and the autopilot into the start of every frame and the canvas export into
     /// the frame that quits. The engine must outlive the script.
-    RunScript(const RunOptions& options, engine::Engine& engine);
+    void Attach(engine::Engine& engine);
     RunScript(const RunScript&) = delete;
     RunScript& operator=(const RunScript&) = delete;
 
@@ -36,6 +41,7 @@ private:
     const RunOptions& mOptions;
     ScriptedClicks mClicks;
     std::optional<Autopilot> mPilot;
+    bool mValid = true;
     bool mExported = false;
     bool mExportFailed = false;
 };

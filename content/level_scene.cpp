@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "content/driving_controls_ui.h"
 #include "content/fade_overlay.h"
+#include "content/focus_content.h"
 #include "content/ground_content.h"
 #include "content/service_settings.h"
 #include "content/sound_clips.h"
@@ -116,19 +118,24 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     engine::GameObject* raceScreen = build.Rect("RaceScreen", canvas, {0, 0}, {1280, 720});
     engine::Button* pause = build.MakeButton(race_buttons::Pause, raceScreen, {1060, 640}, button, "II",
                                              Call(&ui, &game::GameUI::PauseGame, "Pause"));
-    pause->GetGameObject()->AddComponent<game::RunButton>()->keyPress = engine::KeyCode::Escape;
     setup.CurrentTime = build.Label("CurrentTime", raceScreen, {20, 660}, line, "Time: 00:00.00");
     setup.OffRoadCoin = build.Label("OffRoadCoin", raceScreen, {20, 620}, line, "Off Road Coins: 0");
     setup.AdsCoinText = build.Label("AdsCoinText", raceScreen, {20, 580}, line, "Ads Coin: 0");
     engine::Text* countdown = build.Label("StartTimeUI", raceScreen, {540, 320}, {200, 120}, "Ready");
     countdown->GetGameObject()->AddComponent<engine::AudioSource>()->playOnAwake = false;
+    countdown->alignment = engine::TextAnchor::MiddleCenter;
+    countdown->fontStyle = engine::FontStyle::Bold;
 
     engine::GameObject* pausePanel =
         build.Panel("PausePanel", canvas, {340, 160}, {600, 400}, {0, 0, 0, 0.7f})->GetGameObject();
     build.MakeButton(race_buttons::Resume, pausePanel, {200, 300}, button, "Resume",
                      Call(&ui, &game::GameUI::ResumeGame, "Resume"));
-    build.MakeButton(race_buttons::Restart, pausePanel, {200, 220}, button, "Restart",
-                     Call(&ui, &game::GameUI::RestartGame, "Restart"));
+    build
+        .MakeButton(race_buttons::Restart, pausePanel, {200, 220}, button, "Restart",
+                    Call(&ui, &game::GameUI::RestartGame, "Restart"))
+        ->GetGameObject()
+        ->AddComponent<game::RunButton>()
+        ->keyPress = engine::KeyCode::Letter('r');
     build.MakeButton(race_buttons::Menu, pausePanel, {200, 140}, button, "Menu",
                      Call(&ui, &game::GameUI::MainMenu, "Menu"));
     engine::Toggle* audio = build.MakeToggle("AudioToggle", pausePanel, {60, 40}, "Sound", true);
@@ -150,10 +157,17 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
                      Call(&ui, &game::GameUI::MainMenu, "Menu"));
     engine::Button* next = build.MakeButton(race_buttons::NextLevel, finishPanel, {560, 60}, button,
                                             "Next level", Call(&ui, &game::GameUI::NextLevel, "NextLevel"));
-    next->GetGameObject()->AddComponent<game::RunButton>()->keyPress = engine::KeyCode::Return;
     finishPanel->SetActive(false);
     finish.FinishPanel1 = finishPanel;
     finish.FinisNextLevelButton = next->GetGameObject();
+    BuildOnScreenDrivingControls(scene, build, raceScreen, finishPanel);
+
+    // Escape pauses the race and resumes it from the pause panel; Return presses the focused
+    // button, or the next level on the finish panel. The race screen steers with the arrow keys, so
+    // it shows no focus.
+    AddFocusNavigator(scene, {{"PausePanel", race_buttons::Resume, race_buttons::Resume},
+                              {"FinishPanel1", "", race_buttons::NextLevel},
+                              {"RaceScreen", race_buttons::Pause, "", false}});
 
     // Drawn last, over everything; it only darkens the screen, clicks go through it.
     FadeLoadPieces pieces = MakeFadeLoadPieces(scene, canvas);

@@ -11,6 +11,7 @@ namespace engine {
 
 class GameObject;
 class Transform;
+class Behaviour;
 class Collider;
 struct Collision;
 
@@ -28,9 +29,15 @@ public:
     /// A copy of this component's settings for a template copy; null when the type can't be copied.
     virtual std::unique_ptr<Component> CloneComponent() const { return mCloner ? mCloner(*this) : nullptr; }
 
+    /// This component as a behaviour, or null: what the engine's per-frame bookkeeping asks of
+    /// every component, without a dynamic_cast.
+    Behaviour* AsBehaviour() const { return mBehaviour; }
+
 private:
     friend class GameObject;
+    friend class Behaviour;
     GameObject* mGameObject = nullptr;
+    Behaviour* mBehaviour = nullptr;
     std::unique_ptr<Component> (*mCloner)(const Component&) = nullptr;
 };
 
@@ -38,8 +45,8 @@ private:
 /// thread in the order of the frame (see engine/core/engine_loop.h).
 class Behaviour : public Component {
 public:
-    Behaviour() = default;
-    Behaviour(const Behaviour& other) : Component(other), mEnabled(other.mEnabled) {}
+    Behaviour() { mBehaviour = this; }
+    Behaviour(const Behaviour& other) : Component(other), mEnabled(other.mEnabled) { mBehaviour = this; }
     ~Behaviour() override;
 
     bool IsEnabled() const { return mEnabled; }

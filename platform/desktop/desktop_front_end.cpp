@@ -1,6 +1,7 @@
 #include "platform/desktop/desktop_front_end.h"
 
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "engine/log/log.h"
@@ -26,6 +27,11 @@ bool DesktopFrontEnd::Open(const DesktopSettings& settings) {
         mWindow.Close();
         return false;
     }
+    // The interface is drawn first over the scene; overlays added later go over it.
+    if (mInterface.Initialise(mWindow.Flavour() == GlFlavour::Core33)) {
+        mRenderer.AddOverlay(&mInterface);
+    }
+    mShowStats = settings.stats;
     mOpen = true;
     mStatsSince = std::chrono::steady_clock::now();
     mLastPresent = mStatsSince;
@@ -47,6 +53,7 @@ void DesktopFrontEnd::Close() {
                           std::to_string(totals.peakGpuMemory >> 10) + " KiB");
     }
     mServices.clear();
+    mInterface.Release();
     mRenderer.Release();
     mKept.clear();
     mWindow.Close();
@@ -107,7 +114,13 @@ void DesktopFrontEnd::Draw(engine::Scene* scene) {
         }
         Screenshot(path);
     }
-    if (mSettings.stats) {
+    if (mWindow.TakeStatsToggle()) {
+        mShowStats = !mShowStats;
+        if (!mShowStats) {
+            mInterface.SetStatsLines({});
+        }
+    }
+    if (mShowStats) {
         LogStats();
     }
 }
@@ -124,6 +137,7 @@ void DesktopFrontEnd::LogStats() {
     std::snprintf(head, sizeof head, "stats: %.1f fps, renderer CPU %.3f ms a frame, ",
                   mStatsFrames / seconds, 1000.0 * mStatsCpu / mStatsFrames);
     engine::Log::Info(head + mRenderer.LastFrame().Line());
+    mInterface.SetStatsLines({std::string(head, std::strlen(head) - 2), mRenderer.LastFrame().Line()});
     mStatsSince = now;
     mStatsFrames = 0;
     mStatsCpu = 0.0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/desktop/front_end_service.h"
+#include "platform/desktop/interface_overlay.h"
 #include "platform/desktop/scene_renderer.h"
 #include "platform/desktop/sdl_window.h"
 #include "platform/desktop/window_settings.h"
@@ -23,7 +24,7 @@ class OverlayDrawer;
 /// Settings of the desktop front end.
 struct DesktopSettings {
     WindowSettings window;
-    /// Log the frame's counts once a second.
+    /// Show the frame's counts over the picture and log them once a second (F3 toggles).
     bool stats = false;
     /// Where F12 writes its screenshots.
     std::filesystem::path screenshotFolder = ".";
@@ -80,6 +81,8 @@ private:
     DesktopSettings mSettings;
     SdlWindow mWindow;
     SceneRenderer mRenderer;
+    InterfaceOverlay mInterface;
+    bool mShowStats = false;
     std::vector<std::shared_ptr<FrontEndService>> mServices;
     std::vector<std::shared_ptr<void>> mKept;
     bool mOpen = false;

@@ -228,6 +228,12 @@ void SdlWindow::SetFullscreen(bool fullscreen) {
     mFullscreen = fullscreen;
 }
 
+bool SdlWindow::TakeStatsToggle() {
+    const bool toggled = mStatsToggled;
+    mStatsToggled = false;
+    return toggled;
+}
+
 bool SdlWindow::TakeScreenshotRequest() {
     const bool requested = mScreenshotRequested;
     mScreenshotRequested = false;

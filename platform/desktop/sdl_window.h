@@ -16,7 +16,7 @@ class EventSink;
 /// The game's SDL window and its GL context: OpenGL ES 3.0 where the driver offers it, else
 /// desktop OpenGL 3.3 core (the environment variable OFFROAD_GL=core asks for desktop GL first).
 /// Pumps SDL's events once per frame and hands each to every sink; handles the window's own keys:
-/// F11 and Alt+Return toggle fullscreen, F12 asks for a screenshot.
+/// F11 and Alt+Return toggle fullscreen, F12 asks for a screenshot, F3 shows or hides the stats.
 class SdlWindow {
 public:
     SdlWindow() = default;
@@ -54,6 +54,8 @@ public:
     void SetFullscreen(bool fullscreen);
     /// True once after F12 was pressed.
     bool TakeScreenshotRequest();
+    /// True once after F3 (show or hide the stats) was pressed.
+    bool TakeStatsToggle();
 
 private:
     bool CreateWith(const WindowSettings& settings, GlFlavour flavour, std::string& error);
@@ -70,6 +72,7 @@ private:
     bool mFocused = true;
     bool mFullscreen = false;
     bool mScreenshotRequested = false;
+    bool mStatsToggled = false;
 };
 
 }  // namespace platform::desktop

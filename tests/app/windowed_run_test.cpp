@@ -6,16 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include "app/desktop_services.h"
+#include "content/build_list.h"
 #include "content/vehicle_paints.h"
 #include "content/vehicles.h"
+#include "engine/core/engine_loop.h"
 #include "engine/graphics/color.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh.h"
 #include "engine/graphics/mesh_filter.h"
 #include "engine/graphics/png.h"
 #include "engine/graphics/texture2d.h"
+#include "engine/render/screen.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
@@ -99,6 +104,38 @@ void ExpectPaintIn(const engine::Texture2D& picture, const Region& where, const 
     EXPECT_GT(inside, 3.0f * PaintShare(picture, paint, elsewhere)) << what;
 }
 
+/// A main-menu button as a 640×360 screen shows it: its rectangle (screen pixels, bottom-left
+/// origin) and its label's colour.
+struct MenuButton {
+    std::string name;
+    engine::ScreenRect rect;
+    glm::vec4 labelColour{1.0f};
+};
+
+/// The main menu's buttons, from the menu scene itself laid out on a screen of the window's size.
+std::vector<MenuButton> MainMenuButtons() {
+    engine::TempPrefs prefs;
+    engine::Screen::SetSize(kWidth, kHeight);
+    std::vector<MenuButton> buttons;
+    {
+        engine::Engine engine(content::BuildList());
+        EXPECT_TRUE(engine.Start(1));
+        engine.RunFrames(3);
+        for (const char* name :
+             {"Start", "Garage", "LevelSelect", "Settings", "RewardedVideo", "Review", "Exit"}) {
+            engine::GameObject* object = engine.Scenes().ActiveScene()->Find(name);
+            auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+            auto* label = object ? object->GetComponentInChildren<engine::Text>() : nullptr;
+            EXPECT_TRUE(rect && label) << name;
+            if (rect && label) {
+                buttons.push_back({name, rect->ScreenRectangle(), label->Color()});
+            }
+        }
+    }
+    engine::Screen::Reset();
+    return buttons;
+}
+
 TEST(WindowedRun, MenuAndGarageScreenshotsShowTheScreens) {
     engine::TempFolder folder;
     // Without a frame count the run ends after its last screenshot.
@@ -108,6 +145,23 @@ TEST(WindowedRun, MenuAndGarageScreenshotsShowTheScreens) {
     std::shared_ptr<engine::Texture2D> menu = Picture(folder, "menu.png");
     std::shared_ptr<engine::Texture2D> garage = Picture(folder, "garage.png");
     ASSERT_TRUE(menu && garage) << output;
+
+    // Every main-menu button's label puts text-coloured pixels inside that button's rectangle.
+    const std::vector<MenuButton> buttons = MainMenuButtons();
+    EXPECT_EQ(buttons.size(), 7u);
+    for (const MenuButton& button : buttons) {
+        const glm::vec3 want = glm::vec3(button.labelColour) * 255.0f;
+        int hits = 0;
+        const glm::ivec2 low = glm::ivec2(button.rect.Min());
+        const glm::ivec2 high = glm::ivec2(button.rect.Max());
+        for (int y = std::max(low.y, 0); y < std::min(high.y, kHeight); ++y) {
+            for (int x = std::max(low.x, 0); x < std::min(high.x, kWidth); ++x) {
+                const engine::Color32 c = menu->GetPixel32(x, kHeight - 1 - y);
+                hits += glm::distance(glm::vec3(c.r, c.g, c.b), want) < 40.0f ? 1 : 0;
+            }
+        }
+        EXPECT_GE(hits, 12) << "the label of '" << button.name << "' shows inside its button";
+    }
 
     if (!VehiclesHaveMeshes()) {
         GTEST_SKIP() << "the vehicles have no body yet: the garage's paint cannot show";

@@ -1,13 +1,11 @@
 #include "engine/audio/audio_file.h"
 
-#include <cstdio>
 #include <fstream>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_clip.h"
+#include "tests/support/temp_prefs.h"
 
 using namespace engine;
 

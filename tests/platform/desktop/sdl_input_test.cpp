@@ -2,7 +2,11 @@
 
 #include <memory>
 
+#include "content/driving_controls_ui.h"
+#include "content/ui_builder.h"
 #include "engine/input/input.h"
+#include "platform/vehicle/controller_mode.h"
+#include "platform/vehicle/driving_controls.h"
 #include "tests/platform/desktop/sdl_test_events.h"
 #include "tests/support/engine_fixture.h"
 
@@ -224,4 +228,61 @@ TEST_F(SdlInputTest, MissingDevicesGiveOneInfoLineEach) {
     EXPECT_EQ(mLog.Count("no sensor"), 1);
     EXPECT_FALSE(Input::HasAccelerometer());
     EXPECT_EQ(Input::Acceleration(), glm::vec3(0, 0, -1));
+}
+
+namespace {
+
+/// The race's driving controls fed from the real event pump.
+class SdlDrivingTest : public SdlInputTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mSdl.ok) << SDL_GetError();
+        platform::ResetControllerMode();
+        StartEngine({[](Scene& s) {
+            s.CreateObject("DrivingControls")->AddComponent<platform::DrivingControls>();
+            content::UiBuilder build(s);
+            GameObject* raceScreen = build.Rect("RaceScreen", nullptr, {0, 0}, {1280, 720});
+            GameObject* finish = build.Rect("FinishPanel1", nullptr, {0, 0}, {10, 10});
+            finish->SetActive(false);
+            content::BuildOnScreenDrivingControls(s, build, raceScreen, finish);
+        }});
+        mInput = std::make_shared<platform::desktop::SdlInput>();
+        mInput->SetWindowSize({1280, 720}, {1280, 720});
+        Input::SetSource(mInput);
+    }
+    platform::DrivingInput Driving() { return platform::DrivingControls::Current()->Compose(); }
+};
+
+}  // namespace
+
+TEST_F(SdlDrivingTest, KeysClicksAndPadReachTheVehiclesDrivingInput) {
+    SdlEvents::Key(SDLK_w, true);
+    SdlEvents::Key(SDLK_LEFT, true);
+    Frame();
+    EXPECT_FLOAT_EQ(Driving().throttle, 1.0f);
+    EXPECT_FLOAT_EQ(Driving().steer, -1.0f);
+    SdlEvents::Key(SDLK_w, false);
+    SdlEvents::Key(SDLK_LEFT, false);
+    Frame();
+    EXPECT_FLOAT_EQ(Driving().throttle, 0.0f);
+
+    // The mouse on the on-screen gas pedal (1100..1250 x 30..250 from the bottom-left).
+    SdlEvents::MouseButton(1175, 720 - 140, true);
+    Frame();
+    EXPECT_FLOAT_EQ(Driving().throttle, 1.0f);
+    SdlEvents::MouseButton(1175, 720 - 140, false);
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(Driving().throttle, 0.0f);
+
+    testing_support::VirtualPad pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    Frame();
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    pad.Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+    Frame();
+    EXPECT_NEAR(Driving().steer, 1.0f, 1e-3f);
+    EXPECT_NEAR(Driving().throttle, -1.0f, 1e-3f);  // the left trigger brakes, then reverses
+    EXPECT_TRUE(Driving().handbrake);
 }
