@@ -5,6 +5,8 @@
 #include <functional>
 #include <numbers>
 
+#include <stdlib.h>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
@@ -153,4 +155,15 @@ TEST_F(LoopbackAudio, AReplacedSceneFallsSilentAndLetsGoOfItsVoices) {
     Eng().Scenes().LoadScene(1);
     EXPECT_EQ(PeakAfter(0.2), 0.0f);
     EXPECT_EQ(mRecorder.Audio().VoiceCount(), 0);
+}
+
+// Run on its own (as CTest runs every test), OpenAL starts here with no usable output driver.
+TEST(OpenAlDevice, WithoutAnOutputDeviceTheLogSaysSoOnceAndTheGameGoesOn) {
+    setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+    LogCapture log;
+    std::unique_ptr<platform::desktop::OpenAlAudio> audio = platform::desktop::OpenAlAudio::OpenDevice();
+    if (audio)
+        GTEST_SKIP() << "OpenAL was started earlier in this process, on a real device";
+    EXPECT_EQ(log.Count("no audio output device: the game runs without sound"), 1);
+    EXPECT_EQ(log.Entries().size(), 1u) << "one info line and nothing else";
 }
