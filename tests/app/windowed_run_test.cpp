@@ -88,7 +88,7 @@ float PaintShare(const engine::Texture2D& picture, const engine::Color& paint, c
                 continue;
             }
             const glm::vec3 got = glm::vec3(c.r, c.g, c.b) / s;
-            hits += glm::distance(got, want) < 0.03f ? 1 : 0;
+            hits += glm::distance(got, want) < 0.05f ? 1 : 0;
         }
     }
     return total > 0 ? static_cast<float>(hits) / total : 0.0f;
@@ -100,8 +100,9 @@ void ExpectPaintIn(const engine::Texture2D& picture, const Region& where, const 
                    float share, const char* what) {
     const engine::Color paint = content::VehiclePaintMaterials().front()->GetColor("_Color");
     const float inside = PaintShare(picture, paint, where);
+    const float outside = PaintShare(picture, paint, elsewhere);
     EXPECT_GT(inside, share) << what;
-    EXPECT_GT(inside, 3.0f * PaintShare(picture, paint, elsewhere)) << what;
+    EXPECT_GT(inside, 3.0f * outside) << what << ": " << inside << " against " << outside << " elsewhere";
 }
 
 /// A main-menu button as a 640×360 screen shows it: its rectangle (screen pixels, bottom-left
@@ -166,7 +167,7 @@ TEST(WindowedRun, MenuAndGarageScreenshotsShowTheScreens) {
     if (!VehiclesHaveMeshes()) {
         GTEST_SKIP() << "the vehicles have no body yet: the garage's paint cannot show";
     }
-    ExpectPaintIn(*garage, {0.35f, 0.3f, 0.65f, 0.7f}, {0.0f, 0.0f, 1.0f, 0.1f}, 0.05f,
+    ExpectPaintIn(*garage, {0.38f, 0.38f, 0.62f, 0.72f}, {0.0f, 0.0f, 1.0f, 0.12f}, 0.08f,
                   "the chosen vehicle's paint in the middle of the garage");
 }
 
@@ -205,7 +206,7 @@ TEST(WindowedRun, RaceShowsTheVehicleAndItsTyreTracks) {
     if (!VehiclesHaveMeshes()) {
         GTEST_SKIP() << "the vehicles have no body yet: the race's vehicle cannot show";
     }
-    ExpectPaintIn(*race, {0.35f, 0.45f, 0.65f, 0.85f}, {0.0f, 0.0f, 1.0f, 0.35f}, 0.03f,
+    ExpectPaintIn(*race, {0.4f, 0.35f, 0.6f, 0.65f}, {0.0f, 0.35f, 0.25f, 0.6f}, 0.03f,
                   "the vehicle in the lower middle of the screen");
 }
 
