@@ -73,8 +73,8 @@ void BuildGarageWorld(engine::Scene& scene, MainMenu* menu) {
         menu->vehicleSetting.push_back(record);
     }
 
-    // The menu object carries the camera and orbits the vehicles.
-    menu->GetTransform()->SetPosition({0.0f, 2.5f, -7.0f});
+    // The menu object carries the camera and orbits the vehicles, starting from a front three-quarter view.
+    menu->GetTransform()->SetPosition({4.4f, 2.3f, 5.2f});
     GameObject* cameraObject = scene.CreateObject("Main Camera", menu->GetGameObject());
     cameraObject->SetTag("MainCamera");
     cameraObject->AddComponent<engine::Camera>();
