@@ -167,7 +167,7 @@ TEST(WindowedRun, MenuAndGarageScreenshotsShowTheScreens) {
     if (!VehiclesHaveMeshes()) {
         GTEST_SKIP() << "the vehicles have no body yet: the garage's paint cannot show";
     }
-    ExpectPaintIn(*garage, {0.38f, 0.38f, 0.62f, 0.72f}, {0.0f, 0.0f, 1.0f, 0.12f}, 0.08f,
+    ExpectPaintIn(*garage, {0.38f, 0.38f, 0.62f, 0.72f}, {0.0f, 0.0f, 1.0f, 0.12f}, 0.04f,
                   "the chosen vehicle's paint in the middle of the garage");
 }
 
