@@ -73,7 +73,10 @@ std::shared_ptr<engine::Mesh> ArrowMesh() {
         const glm::vec4 orange{1.0f, 0.5f, 0.05f, 1.0f};
         // A flat arrow along +z, its tip raised: the camera behind and below it sees its face, not
         // only its back end.
-        b.SetPlacement(glm::rotate(glm::mat4(1.0f), glm::radians(-35.0f), glm::vec3(1, 0, 0)));
+        // Raised over its pivot and kept small, so it floats above even a tall vehicle's roof.
+        b.SetPlacement(glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), {0.0f, 0.35f, 0.0f}),
+                                              glm::radians(-35.0f), glm::vec3(1, 0, 0)),
+                                  glm::vec3(0.8f)));
         const float t = 0.05f;
         b.AddBox({0, 0, -0.2f}, {0.24f, 2.0f * t, 0.5f}, yellow);
         const glm::vec3 l(-0.34f, 0, 0.05f), r(0.34f, 0, 0.05f), tip(0, 0, 0.55f);
