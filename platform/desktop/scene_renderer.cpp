@@ -548,7 +548,9 @@ void SceneRenderer::DrawShadows(const glm::mat4& lightViewProjection) {
 }
 
 void SceneRenderer::DrawSky(const glm::mat4& viewProjection, const glm::vec3& eye) {
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane: drawn where the depth buffer is still clear.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glUseProgram(mSky.Id());
     const glm::mat4 inverse = glm::inverse(viewProjection);
@@ -562,7 +564,6 @@ void SceneRenderer::DrawSky(const glm::mat4& viewProjection, const glm::vec3& ey
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++mStats.drawCalls;
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
 }
 
 void SceneRenderer::DrawGround(const glm::mat4& viewProjection, const glm::mat4& lightViewProjection,
@@ -771,9 +772,11 @@ void SceneRenderer::Render(engine::Scene* scene, int framebufferWidth, int frame
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        DrawSky(viewProjection, eye);
-        DrawGround(viewProjection, lightViewProjection, eye, focus);
+        // Near to far, so the depth test spares the software renderer's fill: objects, the ground
+        // around them, and the sky only where nothing else was drawn.
         DrawBatches(viewProjection, lightViewProjection, eye, false);
+        DrawGround(viewProjection, lightViewProjection, eye, focus);
+        DrawSky(viewProjection, eye);
         DrawParticles(*scene, viewProjection, *camera);
         DrawBatches(viewProjection, lightViewProjection, eye, true);
         if (mMsaaFramebuffer != 0) {

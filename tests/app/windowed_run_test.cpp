@@ -39,9 +39,12 @@ float Luminance(engine::Color32 c) {
 /// Runs the binary windowed and returns its output; the run must succeed.
 std::string RunWindowed(const engine::TempFolder& folder, const std::string& arguments) {
     std::string output;
-    const std::string command = "SDL_VIDEODRIVER=offscreen '" + std::string(OFFROAD_BINARY) + "' --window " +
-                                std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --data-dir '" +
-                                folder.Path().string() + "' " + arguments;
+    // The GL driver's own allocations are still held at exit: the leak checker of a sanitizer build
+    // would fail the run for them.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen '" +
+                                std::string(OFFROAD_BINARY) + "' --window " + std::to_string(kWidth) + "x" +
+                                std::to_string(kHeight) + " --data-dir '" + folder.Path().string() + "' " +
+                                arguments;
     EXPECT_EQ(testing_support::RunCommand(command, output), 0) << output;
     return output;
 }

@@ -159,7 +159,9 @@ void WidgetPainter::PaintText(const engine::Text& text, const engine::ScreenRect
         const std::u32string characters = DecodeUtf8(text.GetText());
         TextSetting placed = setting;
         if (text.bestFit)
-            placed.pixelSize = FittingSize(mAtlas, characters, rect.size, setting);
+            placed.pixelSize =
+                FittingSize(mAtlas, characters,
+                            glm::max(rect.size - 2.0f * mLook.fitMargin * scale, glm::vec2(1.0f)), setting);
         cached.glyphs.clear();
         LayOutText(mAtlas, characters, rect, placed, cached.glyphs);
         cached.shadowOffset = placed.pixelSize * mLook.textShadowOffset;

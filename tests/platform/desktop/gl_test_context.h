@@ -7,13 +7,22 @@
 
 #include "platform/desktop/sdl_window.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace testing_support {
 
-/// A hidden-from-nobody window on SDL's offscreen driver (EGL, Mesa's software renderer), so GL tests
-/// run without a display.
+/// A window on SDL's offscreen driver (EGL, Mesa's software renderer), so GL tests run without a
+/// display.
 class GlTestContext {
 public:
     GlTestContext() {
+#if defined(__SANITIZE_ADDRESS__)
+        // The GL driver keeps allocations the leak checker reports once the driver is unloaded at
+        // exit; what this thread allocates while the context lives is left out of the leak check.
+        __lsan_disable();
+#endif
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         platform::desktop::WindowSettings settings;
         settings.width = 96;
@@ -25,8 +34,21 @@ public:
             ADD_FAILURE() << "no GL context on the offscreen driver: " << error;
         }
     }
-    bool Open() const { return mOpen; }
-    platform::desktop::SdlWindow& Window() { return mWindow; }
+    ~GlTestContext() {
+        mWindow.Close();
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+    GlTestContext(const GlTestContext&) = delete;
+    GlTestContext& operator=(const GlTestContext&) = delete;
+
+    bool Open() const {
+        return mOpen;
+    }
+    platform::desktop::SdlWindow& Window() {
+        return mWindow;
+    }
 
 private:
     platform::desktop::SdlWindow mWindow;
