@@ -7,6 +7,7 @@
 #include "platform/desktop/audio/open_al_audio.h"
 #include "platform/desktop/desktop_front_end.h"
 #include "platform/desktop/sdl_input.h"
+#include "platform/review/local_review_manager.h"
 
 namespace app {
 
@@ -21,6 +22,8 @@ void AddDesktopServices(platform::desktop::DesktopFrontEnd& frontEnd, engine::En
     frontEnd.AddEventSink(input.get());
     frontEnd.KeepAlive(input);
     engine::Input::SetSource(input);
+    // A person answers the review dialog in their own time; only headless runs close it by the clock.
+    platform::LocalReview().launchSeconds = 24.0 * 3600.0;
 
     // The sound device pauses itself on the window's minimise and focus events.
     std::shared_ptr<platform::desktop::OpenAlAudio> audio = platform::desktop::OpenAlAudio::OpenDevice();
