@@ -47,35 +47,18 @@ public:
     /// Objects in creation order (templates and their trees included), alive only.
     std::vector<GameObject*> Objects() const;
 
-    /// First live component of that type on an active, non-template object.
+    /// First live component of that type on an active, non-template object (kept, as FindComponents).
     template <class T>
     T* FindComponent() const {
-        for (const auto& o : mObjects) {
-            if (o->IsAlive() && o->ActiveInHierarchy()) {
-                if (T* t = o->GetComponent<T>())
-                    return t;
-            }
-        }
-        return nullptr;
+        const FoundList& found = Found<T>(false);
+        return found.items.empty() ? nullptr : static_cast<T*>(found.items.front());
     }
     /// Live components of that type on non-template objects (active ones only unless asked), in
     /// object creation order. Kept between structure changes (see GameObject::StructureEpoch):
     /// game code asks for the same types every frame.
     template <class T>
     std::vector<T*> FindComponents(bool includeInactive = false) const {
-        FoundList& found = FoundOf(TypeSlot<T>(), includeInactive);
-        if (found.epoch != GameObject::StructureEpoch()) {
-            found.items.clear();
-            for (const auto& o : mObjects) {
-                if (!o->IsAlive() || o->IsTemplate())
-                    continue;
-                if (!includeInactive && !o->ActiveInHierarchy())
-                    continue;
-                for (T* t : o->GetComponents<T>())
-                    found.items.push_back(t);
-            }
-            found.epoch = GameObject::StructureEpoch();
-        }
+        const FoundList& found = Found<T>(includeInactive);
         std::vector<T*> out;
         out.reserve(found.items.size());
         for (void* item : found.items)
@@ -132,6 +115,23 @@ private:
         return slot;
     }
     FoundList& FoundOf(int slot, bool includeInactive) const;
+    template <class T>
+    const FoundList& Found(bool includeInactive) const {
+        FoundList& found = FoundOf(TypeSlot<T>(), includeInactive);
+        if (found.epoch != GameObject::StructureEpoch()) {
+            found.items.clear();
+            for (const auto& o : mObjects) {
+                if (!o->IsAlive() || o->IsTemplate())
+                    continue;
+                if (!includeInactive && !o->ActiveInHierarchy())
+                    continue;
+                for (T* t : o->GetComponents<T>())
+                    found.items.push_back(t);
+            }
+            found.epoch = GameObject::StructureEpoch();
+        }
+        return found;
+    }
 
     std::string mName;
     int mBuildIndex = -1;
