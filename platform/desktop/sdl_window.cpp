@@ -83,7 +83,7 @@ bool SdlWindow::Open(const WindowSettings& settings, std::string& error) {
     }
     SDL_GL_MakeCurrent(mWindow, mContext);
     if (SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0) != 0 && settings.vsync) {
-        engine::Log::Info("window: the driver does not synchronise with the display; frames are not capped");
+        engine::Log::Info("window: the driver does not synchronise with the display; the game paces its frames itself");
     }
     mDescription = GlString(GL_VERSION) + " (" + GlString(GL_RENDERER) + ")";
     engine::Log::Info("window: " + std::to_string(DrawableWidth()) + "x" + std::to_string(DrawableHeight()) +
