@@ -816,7 +816,7 @@ void SceneRenderer::Render(engine::Scene* scene, int framebufferWidth, int frame
     const std::uint64_t shadowBytes = static_cast<std::uint64_t>(mShadowMap != 0 ? mShadowSize : 0) *
                                       static_cast<std::uint64_t>(mShadowMap != 0 ? mShadowSize : 0) * 4u;
     mStats.gpuMemoryBytes += mResources.MemoryBytes() + mStaticMemory + msaaBytes + shadowBytes +
-                            mInstanceCapacity * sizeof(glm::mat4);
+                             mInstanceCapacity * sizeof(glm::mat4);
     ++mFrame;
     ++mTotals.frames;
     mTotals.drawCalls += mStats.drawCalls;

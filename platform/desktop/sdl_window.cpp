@@ -83,7 +83,8 @@ bool SdlWindow::Open(const WindowSettings& settings, std::string& error) {
     }
     SDL_GL_MakeCurrent(mWindow, mContext);
     if (SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0) != 0 && settings.vsync) {
-        engine::Log::Info("window: the driver does not synchronise with the display; frames are not capped");
+        engine::Log::Info(
+            "window: the driver does not synchronise with the display; the game paces its frames itself");
     }
     mDescription = GlString(GL_VERSION) + " (" + GlString(GL_RENDERER) + ")";
     engine::Log::Info("window: " + std::to_string(DrawableWidth()) + "x" + std::to_string(DrawableHeight()) +
@@ -107,6 +108,7 @@ void SdlWindow::Close() {
 }
 
 void SdlWindow::Handle(const SDL_Event& event) {
+    bool ownKey = false;
     switch (event.type) {
         case SDL_QUIT:
             mCloseRequested = true;
@@ -141,12 +143,21 @@ void SdlWindow::Handle(const SDL_Event& event) {
             if (event.key.keysym.sym == SDLK_F11 ||
                 (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0)) {
                 SetFullscreen(!mFullscreen);
+                ownKey = true;
             } else if (event.key.keysym.sym == SDLK_F12) {
                 mScreenshotRequested = true;
+                ownKey = true;
+            } else if (event.key.keysym.sym == SDLK_F3) {
+                mStatsToggled = true;
+                ownKey = true;
             }
             break;
         default:
             break;
+    }
+    // The window's own key presses are not the game's (Alt+Return must not also press Return).
+    if (ownKey) {
+        return;
     }
     for (EventSink* sink : mSinks) {
         sink->HandleEvent(event);

@@ -15,8 +15,9 @@ class EventSink;
 
 /// The game's SDL window and its GL context: OpenGL ES 3.0 where the driver offers it, else
 /// desktop OpenGL 3.3 core (the environment variable OFFROAD_GL=core asks for desktop GL first).
-/// Pumps SDL's events once per frame and hands each to every sink; handles the window's own keys:
-/// F11 and Alt+Return toggle fullscreen, F12 asks for a screenshot, F3 shows or hides the stats.
+/// Pumps SDL's events once per frame and hands each to every sink, except the presses of the
+/// window's own keys: F11 and Alt+Return toggle fullscreen, F12 asks for a screenshot, F3 shows or
+/// hides the stats.
 class SdlWindow {
 public:
     SdlWindow() = default;
