@@ -421,10 +421,22 @@ bool Mesh::RecalculateGridRows() {
     int highest = -1;
     int scratch[6];
     const auto renormal = [&](int z, int x) {
-        const int n = GridTrianglesOf(z, x, columns, quadRows, scratch);
         FaceLanes sum = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int k = 0; k < n; ++k) {
-            sum += faceNormals[scratch[k]];
+        if (z > 0 && z < quadRows && x > 0 && x < quadColumns) {
+            // Inside, all six in GridTrianglesOf's order: the two rows of quads meet at the vertex.
+            const FaceLanes* above = faceNormals + 2 * ((z - 1) * quadColumns + x);
+            const FaceLanes* own = faceNormals + 2 * (z * quadColumns + x);
+            sum += above[-1];
+            sum += above[0];
+            sum += above[1];
+            sum += own[-2];
+            sum += own[-1];
+            sum += own[0];
+        } else {
+            const int n = GridTrianglesOf(z, x, columns, quadRows, scratch);
+            for (int k = 0; k < n; ++k) {
+                sum += faceNormals[scratch[k]];
+            }
         }
         const int u = z * columns + x;
         normals[u] = NormaliseSum(glm::vec3(sum[0], sum[1], sum[2]));

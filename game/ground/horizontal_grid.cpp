@@ -135,6 +135,11 @@ void HorizontalGrid::FindLattice(const std::vector<glm::vec3>& positions) {
         lattice = k.x == mColumnKeys[v % columns] && k.y == mRowKeys[v / columns];
     }
     mLattice = lattice;
+    const auto inverseStep = [](const std::vector<double>& k) {
+        return k.size() > 1 ? static_cast<double>(k.size() - 1) / (k.back() - k.front()) : 0.0;
+    };
+    mColumnStep = lattice ? inverseStep(mColumnKeys) : 0.0;
+    mRowStep = lattice ? inverseStep(mRowKeys) : 0.0;
     if (!lattice) {
         mColumnKeys.clear();
         mRowKeys.clear();

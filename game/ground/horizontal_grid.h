@@ -80,19 +80,33 @@ private:
         const double* columns = mColumnKeys.data();
         const int rowCount = static_cast<int>(mRowKeys.size());
         const int columnCount = static_cast<int>(mColumnKeys.size());
-        const int z0 = static_cast<int>(std::lower_bound(rows, rows + rowCount, qz - radius) - rows);
-        const int z1 = static_cast<int>(std::upper_bound(rows, rows + rowCount, qz + radius) - rows);
+        const int z0 = Bound<false>(rows, rowCount, mRowStep, qz - radius);
+        const int z1 = Bound<true>(rows, rowCount, mRowStep, qz + radius);
         for (int z = z0; z < z1; ++z) {
             const double dz = std::abs(rows[z] - qz);
             const double half = dz < radius ? std::sqrt(radius * radius - dz * dz) : 0.0;
-            const int x0 =
-                static_cast<int>(std::lower_bound(columns, columns + columnCount, qx - half) - columns);
-            const int x1 =
-                static_cast<int>(std::upper_bound(columns, columns + columnCount, qx + half) - columns);
+            const int x0 = Bound<false>(columns, columnCount, mColumnStep, qx - half);
+            const int x1 = Bound<true>(columns, columnCount, mColumnStep, qx + half);
             for (int v = z * columnCount + x0, end = z * columnCount + x1; v < end; ++v) {
                 visit(v);
             }
         }
+    }
+
+    // std::lower_bound (upper_bound when `after`) over ascending keys, from a guess by the mean
+    // step between keys; the walk from the guess ends at the same index.
+    template <bool after>
+    static int Bound(const double* keys, int count, double inverseStep, double value) {
+        const double guess = std::clamp((value - keys[0]) * inverseStep, 0.0, static_cast<double>(count));
+        int i = guess >= 0.0 ? static_cast<int>(guess) : 0;  // NaN: from the start
+        const auto before = [value](double key) { return after ? key <= value : key < value; };
+        while (i < count && before(keys[i])) {
+            ++i;
+        }
+        while (i > 0 && !before(keys[i - 1])) {
+            --i;
+        }
+        return i;
     }
 
     template <typename Visit>
@@ -146,6 +160,8 @@ private:
     bool mLattice = false;            // until a key changes: see the class comment
     std::vector<double> mColumnKeys;  // lattice: key x of each column, ascending
     std::vector<double> mRowKeys;     // lattice: key z of each row, ascending
+    double mColumnStep = 0.0;         // lattice: columns per unit of key x (guess for searches)
+    double mRowStep = 0.0;
 };
 
 }  // namespace game
