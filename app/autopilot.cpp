@@ -7,11 +7,14 @@
 #include <glm/glm.hpp>
 
 #include "engine/log/log.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/raycast_hit.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/time/time.h"
 #include "engine/ui/button.h"
 #include "game/race/car_select_and_create.h"
 #include "game/race/finish_panel.h"
+#include "game/race/waypoint.h"
 #include "game/race/waypoint_controller.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -22,16 +25,6 @@ namespace {
 
 constexpr int kMenuBuildIndex = 1;
 constexpr int kFirstLevelBuildIndex = 2;
-
-/// The finish panel of the scene when it is open, else null.
-const game::FinishPanel* OpenFinish(engine::Scene& scene) {
-    for (const game::FinishPanel* finish : scene.FindComponents<game::FinishPanel>()) {
-        if (finish->FinishPanel1 && finish->FinishPanel1->ActiveInHierarchy()) {
-            return finish;
-        }
-    }
-    return nullptr;
-}
 
 std::string TimeTextOf(const game::CarSelectAndCreate& race) {
     if (race.FinishCurrentTime) {
@@ -70,6 +63,77 @@ platform::DrivingInput Autopilot::Steer(const glm::vec3& localTarget, float forw
     return input;
 }
 
+float Autopilot::AvoidObstacles(const platform::VehicleController& vehicle,
+                                const AutopilotSettings& settings) {
+    const engine::Transform* pose = vehicle.GetTransform();
+    const glm::vec3 forward = glm::normalize(glm::vec3(pose->Forward().x, 0.0f, pose->Forward().z));
+    const glm::vec3 right{forward.z, 0.0f, -forward.x};
+    const float reach =
+        std::max(settings.lookAhead, std::fabs(vehicle.ForwardSpeed()) * settings.lookAheadSeconds);
+    // Feelers start at the front of the body, a little above the ground, and run level: a hill
+    // they meet is climbable when it lies below their reach's slope, so only near hits count.
+    const glm::vec3 origin = pose->Position() + forward * 2.6f + glm::vec3(0.0f, settings.feelerHeight, 0.0f);
+    const float side = glm::radians(settings.feelerAngle);
+    float push = 0.0f;
+    for (int i = -1; i <= 1; ++i) {
+        const float a = side * static_cast<float>(i);
+        const glm::vec3 direction = forward * std::cos(a) + right * std::sin(a);
+        engine::RaycastHit hit;
+        if (!engine::Physics::Raycast(origin, direction, hit, reach, engine::kDefaultRaycastLayers,
+                                      engine::QueryTriggerInteraction::Ignore)) {
+            continue;
+        }
+        // Ground rising ahead is not an obstacle unless it is a wall.
+        if (hit.normal.y > 0.8f) {
+            continue;
+        }
+        const float closeness = 1.0f - hit.distance / reach;
+        // Something ahead or to one side: turn toward the other side (straight ahead: away from the
+        // surface's normal).
+        const float away =
+            i != 0 ? -static_cast<float>(i) : (glm::dot(hit.normal, right) >= 0.0f ? 1.0f : -1.0f);
+        push += away * closeness * (i == 0 ? 1.0f : 0.6f);
+    }
+    return std::clamp(push, -1.0f, 1.0f);
+}
+
+game::WaypointController* Autopilot::Route(engine::Scene& scene) {
+    if (!mRouteFound) {
+        // The route wakes with the chosen start's group, shortly after the scene starts.
+        if (game::WaypointController* route = scene.FindComponent<game::WaypointController>()) {
+            mRoute = engine::Ref<game::WaypointController>(route);
+            mRouteFound = true;
+            float length = 0.0f;
+            glm::vec3 previous{0.0f};
+            bool first = true;
+            if (platform::VehicleController* vehicle = platform::VehiclePackage::CurrentVehicle()) {
+                previous = vehicle->GetTransform()->Position();
+                first = false;
+            }
+            for (const game::WaypointComponents& entry : route->waypointList) {
+                if (const game::Waypoint* point = entry.waypoint.Get()) {
+                    const glm::vec3 at = point->GetTransform()->Position();
+                    if (!first) {
+                        length += glm::length(at - previous);
+                    }
+                    previous = at;
+                    first = false;
+                }
+            }
+            mRaceTimeout = mSettings.raceTimeout + mSettings.secondsPerMetre * length;
+        }
+    }
+    return mRoute.Get();
+}
+
+const game::FinishPanel* Autopilot::OpenFinish(engine::Scene& scene) {
+    if (!mFinish) {
+        mFinish = engine::Ref<game::FinishPanel>(scene.FindComponent<game::FinishPanel>());
+    }
+    const game::FinishPanel* finish = mFinish.Get();
+    return finish && finish->FinishPanel1 && finish->FinishPanel1->ActiveInHierarchy() ? finish : nullptr;
+}
+
 void Autopilot::Step() {
     engine::SceneManager* scenes = engine::SceneManager::Current();
     engine::Scene* scene = scenes ? scenes->ActiveScene() : nullptr;
@@ -97,6 +161,10 @@ void Autopilot::EnterScene(engine::Scene& scene) {
     mLeaving = false;
     mTargetId = {};
     mBackUpUntil = -1.0;
+    mRoute = {};
+    mRouteFound = false;
+    mFinish = {};
+    mRaceTimeout = mSettings.raceTimeout;
 }
 
 void Autopilot::StepMenu() {
@@ -136,14 +204,13 @@ void Autopilot::StepRace(engine::Scene& scene) {
         }
         return;
     }
-    if (engine::Time::Now() - mSceneStart > mSettings.raceTimeout) {
+    game::WaypointController* route = Route(scene);
+    if (engine::Time::Now() - mSceneStart > mRaceTimeout) {
         engine::Log::Error("autopilot: the race in scene " + std::to_string(scene.BuildIndex()) +
-                           " did not finish within " +
-                           std::to_string(static_cast<int>(mSettings.raceTimeout)) + " s");
+                           " did not finish within " + std::to_string(static_cast<int>(mRaceTimeout)) + " s");
         mFailed = true;
         return;
     }
-    game::WaypointController* route = scene.FindComponent<game::WaypointController>();
     engine::GameObject* checkpoint = route ? route->currentWaypoint.Get() : nullptr;
     if (checkpoint) {
         Drive(*checkpoint);
@@ -160,6 +227,11 @@ void Autopilot::Drive(const engine::GameObject& checkpoint) {
     local.y = 0.0f;
     const float speed = vehicle->ForwardSpeed();
     platform::DrivingInput input = Steer(local, speed, mSettings);
+    // Around what stands in the way, as a driver's eyes would see it; the nearer the checkpoint,
+    // the less: a checkpoint is never behind an obstacle on its own line.
+    if (glm::length(local) > 12.0f) {
+        input.steer = std::clamp(input.steer + AvoidObstacles(*vehicle, mSettings), -1.0f, 1.0f);
+    }
 
     // Backing up when the vehicle stopped getting nearer (against a wall, turned the wrong way).
     const double now = engine::Time::Now();
@@ -190,7 +262,7 @@ void Autopilot::Drive(const engine::GameObject& checkpoint) {
 }
 
 void Autopilot::ReportCheckpoints(engine::Scene& scene) {
-    game::WaypointController* route = scene.FindComponent<game::WaypointController>();
+    game::WaypointController* route = Route(scene);
     int reached = mCheckpointsReached;
     if (route) {
         mCheckpointsTotal = route->TotalWaypoints;

@@ -3,8 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/scene/scene.h"
 #include "platform/vehicle/driving_input.h"
+
+namespace game {
+class FinishPanel;
+class WaypointController;
+}  // namespace game
+namespace platform {
+class VehicleController;
+}
 
 namespace app {
 
@@ -28,8 +37,17 @@ struct AutopilotSettings {
     /// Seconds without getting nearer before backing up, and how long to back up.
     double stuckSeconds = 3.0;
     double backUpSeconds = 1.5;
-    /// A race that has not finished after this many seconds of game time fails the run.
-    double raceTimeout = 240.0;
+    /// A race that has not finished after raceTimeout seconds of game time plus a second for
+    /// every secondsPerMetre metres of its route fails the run.
+    double raceTimeout = 120.0;
+    double secondsPerMetre = 0.35;
+    /// Looking ahead for obstacles: how far the three feelers reach (metres, and at least
+    /// lookAheadSeconds of travel), how far left and right the side ones point (degrees), and how
+    /// high above the ground they run.
+    float lookAhead = 14.0f;
+    float lookAheadSeconds = 1.2f;
+    float feelerAngle = 22.0f;
+    float feelerHeight = 0.6f;
 };
 
 /// What one finished race showed.
@@ -68,12 +86,19 @@ public:
     /// The driving input that heads a vehicle at this pose and speed toward the target.
     static platform::DrivingInput Steer(const glm::vec3& localTarget, float forwardSpeed,
                                         const AutopilotSettings& settings);
+    /// A steering correction, -1 to 1, away from what the feelers in front of the vehicle touch
+    /// (obstacles, steep banks); 0 when the way ahead is clear.
+    static float AvoidObstacles(const platform::VehicleController& vehicle,
+                                const AutopilotSettings& settings);
 
 private:
     void EnterScene(engine::Scene& scene);
     void StepMenu();
     void StepRace(engine::Scene& scene);
     void Drive(const engine::GameObject& checkpoint);
+    /// The route and finish panel of the race, looked up once they exist.
+    game::WaypointController* Route(engine::Scene& scene);
+    const game::FinishPanel* OpenFinish(engine::Scene& scene);
     void ReportCheckpoints(engine::Scene& scene);
     void ReportFinish(engine::Scene& scene);
 
@@ -95,6 +120,10 @@ private:
     float mBestDistance = 0.0f;
     engine::ObjectId mTargetId;
     double mBackUpUntil = -1.0;
+    engine::Ref<game::WaypointController> mRoute;
+    bool mRouteFound = false;
+    engine::Ref<game::FinishPanel> mFinish;
+    double mRaceTimeout = 0.0;
 };
 
 }  // namespace app

@@ -5,7 +5,9 @@
 #include <CLI/CLI.hpp>
 
 #include "app/headless_runner.h"
+#include "app/levels_command.h"
 #include "app/prefs_command.h"
+#include "content/content_paths.h"
 #include "engine/log/log.h"
 
 namespace app {
@@ -36,12 +38,23 @@ int RunCommandLine(int argc, char** argv) {
     get->add_option("--data-dir", prefsDataDir, "folder of the saved game");
     prefs->require_subcommand(1);
 
+    CLI::App* levels = cli.add_subcommand("levels", "look at the build's level files");
+    CLI::App* check = levels->add_subcommand("check", "validate every level file and heightmap");
+    std::string contentDir;
+    check->add_option("--content-dir", contentDir, "content folder to check (default: the game's own)");
+    levels->require_subcommand(1);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return cli.exit(error);
     }
 
+    if (check->parsed()) {
+        engine::Log::SetConsoleEnabled(false);
+        return LevelsCheck(contentDir.empty() ? content::ContentDir() : std::filesystem::path(contentDir),
+                           std::cout);
+    }
     if (prefs->parsed()) {
         std::filesystem::path dir =
             prefsDataDir.empty() ? DefaultDataDir() : std::filesystem::path(prefsDataDir);

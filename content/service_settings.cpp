@@ -4,12 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/content_paths.h"
 #include "engine/log/log.h"
 
 namespace content {
 
 std::filesystem::path ServiceSettingsFile() {
-    return std::filesystem::path(OFFROAD_CONTENT_DIR) / "data" / "services.json";
+    return ContentDir() / "data" / "services.json";
 }
 
 platform::AdSettings LoadAdSettings(const std::filesystem::path& file) {

@@ -12,6 +12,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class Collider;
+class Behaviour;
 struct Collision;
 
 /// A piece of an object. Made by GameObject::AddComponent; owned by its object. Copying a template
@@ -27,6 +28,9 @@ public:
 
     /// A copy of this component's settings for a template copy; null when the type can't be copied.
     virtual std::unique_ptr<Component> CloneComponent() const { return mCloner ? mCloner(*this) : nullptr; }
+    /// This component as a behaviour, or null: the frame's dispatch asks it of every component, and
+    /// a virtual call is far cheaper than a dynamic cast.
+    virtual Behaviour* AsBehaviour() { return nullptr; }
 
 private:
     friend class GameObject;
@@ -41,6 +45,8 @@ public:
     Behaviour() = default;
     Behaviour(const Behaviour& other) : Component(other), mEnabled(other.mEnabled) {}
     ~Behaviour() override;
+
+    Behaviour* AsBehaviour() override { return this; }
 
     bool IsEnabled() const { return mEnabled; }
     /// Enabling or disabling calls OnEnable or OnDisable when the object is live.

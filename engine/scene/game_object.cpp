@@ -78,7 +78,7 @@ std::vector<Behaviour*> GameObject::Behaviours() const {
     std::vector<Behaviour*> out;
     for (const auto& c : mComponents) {
         if (c->IsAlive()) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+            if (auto* b = c->AsBehaviour())
                 out.push_back(b);
         }
     }
@@ -101,7 +101,7 @@ void GameObject::AttachCloned(std::unique_ptr<Component> component) {
 void GameObject::RefreshLifecycle() {
     // Index loop: a handler may add components to this object.
     for (size_t i = 0; i < mComponents.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(mComponents[i].get());
+        auto* b = mComponents[i]->AsBehaviour();
         if (!b || !b->IsAlive() || !ActiveInHierarchy()) {
             continue;
         }
@@ -118,7 +118,7 @@ void GameObject::RefreshLifecycle() {
 
 void GameObject::DisableBehaviours() {
     for (size_t i = 0; i < mComponents.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(mComponents[i].get());
+        auto* b = mComponents[i]->AsBehaviour();
         if (!b)
             continue;
         b->StopAllCoroutines();
@@ -161,7 +161,7 @@ void Retire(Behaviour& b) {
 void GameObject::RetireBehaviours() {
     // Index loop: a destroy handler may add components.
     for (size_t i = 0; i < mComponents.size(); ++i) {
-        if (auto* b = dynamic_cast<Behaviour*>(mComponents[i].get()))
+        if (auto* b = mComponents[i]->AsBehaviour())
             Retire(*b);
     }
 }
@@ -173,7 +173,7 @@ void GameObject::RemoveDeadComponents() {
             ++i;
             continue;
         }
-        if (auto* b = dynamic_cast<Behaviour*>(c))
+        if (auto* b = c->AsBehaviour())
             Retire(*b);
         mComponents.erase(mComponents.begin() + static_cast<std::ptrdiff_t>(i));
     }

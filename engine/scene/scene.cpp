@@ -74,7 +74,7 @@ std::vector<Behaviour*> Scene::LiveBehaviours() const {
         if (!o->IsAlive() || !o->ActiveInHierarchy())
             continue;
         for (const auto& c : o->Components()) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
+            auto* b = c->AsBehaviour();
             if (b && b->IsAlive() && b->IsEnabled())
                 out.push_back(b);
         }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -115,29 +116,58 @@ TEST_F(AutopilotRun, FromAFreshSaveItFinishesTheFirstLevelAndThePaymentsAddUp) {
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0);
 }
 
-/// One run per vehicle template, each on another start position, so the runs spread over cores.
-class EveryVehicle : public AutopilotRun, public ::testing::WithParamInterface<int> {};
+/// Every vehicle of the garage on the first start position of every level scene: one ctest test per
+/// race, so ctest spreads them over the cores. The sanitizer builds drive a small subset.
+struct Race {
+    int scene;
+    int vehicle;
+};
 
-TEST_P(EveryVehicle, DrivesARouteToItsFinish) {
-    const int vehicle = GetParam();
-    game::SavedGame::SetCurrentLevelNumber(2);
-    game::SavedGame::SetCurrentLevelPosition(1 + vehicle % 10);
-    game::SavedGame::SetSelectCarNumber(vehicle);
-    ASSERT_TRUE(Play(2, 1, 60 * 120)) << "vehicle " << vehicle << " on start " << 1 + vehicle % 10;
-    EXPECT_EQ(pilot->Results()[0].checkpoints, 4);
+std::vector<Race> EveryRace() {
+    std::vector<Race> races;
+    for (int scene = content::kFirstLevelScene; scene < content::kFirstLevelScene + content::kLevelScenes;
+         ++scene) {
+        for (int vehicle = 0; vehicle < game::CarSelectAndCreate::kVehicles; ++vehicle) {
+#ifdef OFFROAD_SANITIZED
+            if (vehicle != (scene * 7) % game::CarSelectAndCreate::kVehicles ||
+                scene > content::kFirstLevelScene + 2) {
+                continue;
+            }
+#endif
+            races.push_back({scene, vehicle});
+        }
+    }
+    return races;
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, EveryVehicle, ::testing::Range(0, game::CarSelectAndCreate::kVehicles));
+class EveryVehicleEveryScene : public AutopilotRun, public ::testing::WithParamInterface<Race> {};
+
+TEST_P(EveryVehicleEveryScene, FinishesTheScenesFirstStart) {
+    const Race race = GetParam();
+    game::SavedGame::SetCurrentLevelNumber(race.scene);
+    game::SavedGame::SetCurrentLevelPosition(1);
+    game::SavedGame::SetSelectCarNumber(race.vehicle);
+    std::string error;
+    const auto layout = content::LoadLevelLayout(content::LevelLayoutFile(race.scene), error);
+    ASSERT_TRUE(layout) << error;
+    ASSERT_TRUE(Play(race.scene, 1, 60 * 60 * 8)) << "vehicle " << race.vehicle << " in scene " << race.scene;
+    EXPECT_EQ(pilot->Results()[0].checkpoints, static_cast<int>(layout->starts[0].route.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, EveryVehicleEveryScene, ::testing::ValuesIn(EveryRace()),
+                         [](const ::testing::TestParamInfo<Race>& info) {
+                             return "Scene" + std::to_string(info.param.scene) + "Vehicle" +
+                                    std::to_string(info.param.vehicle);
+                         });
 
 TEST_F(AutopilotRun, AtTheLastLevelOfTheBuildTheRunEndsForWantOfANextLevel) {
-    game::SavedGame::SetCurrentLevelNumber(2);
+    game::SavedGame::SetCurrentLevelNumber(11);
     game::SavedGame::SetCurrentLevelPosition(10);
-    game::SavedGame::SetCurrentLevelUnlocked(9);
-    ASSERT_TRUE(Play(2, 0, 60 * 120));
+    game::SavedGame::SetCurrentLevelUnlocked(99);
+    ASSERT_TRUE(Play(11, 0, 60 * 60 * 8));
     EXPECT_EQ(pilot->FinishedLevels(), 1);
     EXPECT_TRUE(log.Contains("the finish panel offers no next level"));
-    EXPECT_EQ(game::SavedGame::CurrentLevelNumber(), 3);
-    EXPECT_EQ(game::SavedGame::CurrentLevelPosition(), 1);
+    EXPECT_EQ(game::SavedGame::CurrentLevelUnlocked(), 100);
 }
 
 TEST(OffroadBinary, TwoAutopilotLevelsEndByThemselvesAndSaveTheProgress) {
