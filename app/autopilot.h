@@ -17,6 +17,10 @@ class VehicleController;
 
 namespace app {
 
+/// Frame time of the autopilot's headless runs unless the command line names another: 30 frames a
+/// second, as a modest phone shows them. The physics keeps its own fixed step.
+inline constexpr float kAutopilotFrameSeconds = 1.0f / 30.0f;
+
 /// How the autopilot plays.
 struct AutopilotSettings {
     /// Buttons pressed in this order in the main menu: open the level list, then start the race.
@@ -31,7 +35,7 @@ struct AutopilotSettings {
     int levels = 0;
     /// Driving: speeds (m/s) on straights and in sharp turns, steering lock angle (degrees at which
     /// the steering is full).
-    float cruiseSpeed = 16.0f;
+    float cruiseSpeed = 21.0f;
     float turnSpeed = 7.0f;
     float fullLockAngle = 25.0f;
     /// Seconds without getting nearer before backing up, and how long to back up.

@@ -20,6 +20,9 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_option("--frames", options.frames, "frames of 1/60 s to run headless")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--data-dir", dataDir, "folder of the saved game");
+    cli.add_option("--frame-seconds", options.frameSeconds,
+                   "game time of a headless frame (default 1/60 s, 1/30 s with --autopilot)")
+        ->check(CLI::Range(0.001f, 0.1f));
     cli.add_option("--click", options.clicks, "press a button: NAME@SECONDS of game time (repeatable)");
     cli.add_flag("--autopilot", options.autopilot, "play by itself: start a level, drive it, go on");
     cli.add_option("--levels", options.levels, "with --autopilot: end after this many finished levels")

@@ -18,8 +18,8 @@ struct TerrainSettings {
     int canvasQuality = 4;
     /// Seconds between two canvas repair draws and the share of the way each goes: tracks fade over
     /// a minute or two; a repair draw covers the whole canvas, so they are spaced out.
-    float repairInterval = 4.0f;
-    float repairStep = 0.08f;
+    float repairInterval = 8.0f;
+    float repairStep = 0.15f;
 };
 
 /// The firm terrain: one mesh from the heights (texture coordinates over the whole map), the

@@ -66,11 +66,13 @@ protected:
     }
     /// Plays from that build index until the autopilot is done; false when it failed or ran out of
     /// frames.
-    bool Play(int firstScene, int levels, int maxFrames = 60 * 600) {
+    bool Play(int firstScene, int levels, int maxFrames = 60 * 600, float frameSeconds = 1.0f / 60.0f) {
         app::AutopilotSettings settings;
         settings.levels = levels;
         pilot = std::make_unique<app::Autopilot>(settings);
-        engine = std::make_unique<engine::Engine>(content::BuildList());
+        engine::EngineSettings engineSettings;
+        engineSettings.frameSeconds = frameSeconds;
+        engine = std::make_unique<engine::Engine>(content::BuildList(), engineSettings);
         engine->AddFrameBeginHook([this] { pilot->Step(); });
         if (!engine->Start(firstScene))
             return false;
@@ -140,6 +142,10 @@ std::vector<Race> EveryRace() {
     return races;
 }
 
+void PrintTo(const Race& race, std::ostream* out) {
+    *out << "scene " << race.scene << ", vehicle " << race.vehicle;
+}
+
 class EveryVehicleEveryScene : public AutopilotRun, public ::testing::WithParamInterface<Race> {};
 
 TEST_P(EveryVehicleEveryScene, FinishesTheScenesFirstStart) {
@@ -150,7 +156,9 @@ TEST_P(EveryVehicleEveryScene, FinishesTheScenesFirstStart) {
     std::string error;
     const auto layout = content::LoadLevelLayout(content::LevelLayoutFile(race.scene), error);
     ASSERT_TRUE(layout) << error;
-    ASSERT_TRUE(Play(race.scene, 1, 60 * 60 * 8)) << "vehicle " << race.vehicle << " in scene " << race.scene;
+    // At 30 frames a second, as the autopilot's headless runs play; the physics keeps its own step.
+    ASSERT_TRUE(Play(race.scene, 1, 30 * 60 * 8, app::kAutopilotFrameSeconds))
+        << "vehicle " << race.vehicle << " in scene " << race.scene;
     EXPECT_EQ(pilot->Results()[0].checkpoints, static_cast<int>(layout->starts[0].route.size()));
 }
 

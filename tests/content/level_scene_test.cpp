@@ -233,7 +233,9 @@ TEST_F(LevelScene, TheStartingVehicleRunsFreeOnFirmGroundThenRutsTheSoftPatchThr
         platform::DrivingControls::Current()->SetButtons(throttle);
         Frames(1);
         rutted = pressed();
-        if (!rutted) {
+        // Short of the patch (the worker may press the ruts a little after the wheels arrive).
+        const glm::vec3 offset = vehicle->GetTransform()->Position() - patchObject->GetTransform()->Position();
+        if (glm::length(glm::vec2(offset.x, offset.z)) > 12.0f) {
             firmDrag = std::max(firmDrag, body->Drag());
             fastest = std::max(fastest, vehicle->ForwardSpeed());
         }
