@@ -168,7 +168,16 @@ void Autopilot::EnterScene(engine::Scene& scene) {
 }
 
 void Autopilot::StepMenu() {
-    if (mMenuStep >= mSettings.menuButtons.size() || engine::Time::Now() < mNextPress) {
+    if (mMenuStep >= mSettings.menuButtons.size()) {
+        if (!mFailed && engine::Time::Now() > mNextPress + mSettings.menuTimeout) {
+            engine::Log::Error("autopilot: the menu did not start a race within " +
+                               std::to_string(static_cast<int>(mSettings.menuTimeout)) +
+                               " s of its last button (is the saved level's scene in the build?)");
+            mFailed = true;
+        }
+        return;
+    }
+    if (engine::Time::Now() < mNextPress) {
         return;
     }
     const std::string& name = mSettings.menuButtons[mMenuStep];

@@ -31,6 +31,9 @@ struct AutopilotSettings {
     double pressDelay = 0.5;
     /// Seconds a menu button may take to appear before the autopilot gives up on it and goes on.
     double buttonPatience = 3.0;
+    /// Seconds the menu may stay after its last button before the run fails: the start that
+    /// should have loaded a race was refused (its scene is not in the build).
+    double menuTimeout = 15.0;
     /// End after this many finished levels; 0 goes on until there is no next level.
     int levels = 0;
     /// Driving: speeds (m/s) on straights and in sharp turns, steering lock angle (degrees at which

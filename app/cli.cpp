@@ -19,26 +19,29 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_flag("--headless", options.headless, "run without a window");
     cli.add_option("--frames", options.frames, "frames of 1/60 s to run headless")
         ->check(CLI::NonNegativeNumber);
-    cli.add_option("--data-dir", dataDir, "folder of the saved game");
+    CLI::Option* dataDirOption = cli.add_option("--data-dir", dataDir, "folder of the saved game");
     cli.add_option("--frame-seconds", options.frameSeconds,
                    "game time of a headless frame (default 1/60 s, 1/30 s with --autopilot)")
         ->check(CLI::Range(0.001f, 0.1f));
-    cli.add_option("--click", options.clicks, "press a button: NAME@SECONDS of game time (repeatable)");
+    cli.add_option("--click", options.clicks,
+                   "press a button: NAME@SECONDS after the menu appears (repeatable)");
     cli.add_flag("--autopilot", options.autopilot, "play by itself: start a level, drive it, go on");
     cli.add_option("--levels", options.levels, "with --autopilot: end after this many finished levels")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--export-canvas", options.exportCanvas,
                    "write the level ground's canvas as a PNG at the end");
+    cli.add_option("--record-audio", options.recordAudio, "headless: write the run's sound to this WAV file");
 
     CLI::App* prefs = cli.add_subcommand("prefs", "read the saved game");
     std::string prefsDataDir;
-    prefs->add_option("--data-dir", prefsDataDir, "folder of the saved game");
+    std::vector<CLI::Option*> prefsDirOptions = {
+        prefs->add_option("--data-dir", prefsDataDir, "folder of the saved game")};
     CLI::App* list = prefs->add_subcommand("list", "every saved key with its type and value");
     CLI::App* get = prefs->add_subcommand("get", "one saved value");
     std::string key;
     get->add_option("KEY", key, "the key")->required();
-    list->add_option("--data-dir", prefsDataDir, "folder of the saved game");
-    get->add_option("--data-dir", prefsDataDir, "folder of the saved game");
+    prefsDirOptions.push_back(list->add_option("--data-dir", prefsDataDir, "folder of the saved game"));
+    prefsDirOptions.push_back(get->add_option("--data-dir", prefsDataDir, "folder of the saved game"));
     prefs->require_subcommand(1);
 
     CLI::App* levels = cli.add_subcommand("levels", "look at the build's level files");
@@ -58,11 +61,25 @@ int RunCommandLine(int argc, char** argv) {
         return LevelsCheck(contentDir.empty() ? content::ContentDir() : std::filesystem::path(contentDir),
                            std::cout);
     }
+    // An empty folder name given on purpose is a mistake, not a wish for the default folder: the
+    // real saved game must not be touched by a script whose variable came out empty.
+    auto emptyGiven = [](const CLI::Option* option, const std::string& value) {
+        return option->count() > 0 && value.empty();
+    };
+    bool prefsDirEmpty = false;
+    for (const CLI::Option* option : prefsDirOptions)
+        prefsDirEmpty = prefsDirEmpty || emptyGiven(option, prefsDataDir);
+    if (emptyGiven(dataDirOption, dataDir) || prefsDirEmpty) {
+        std::cerr << "offroad: --data-dir needs a folder name; it was given an empty one\n";
+        return 2;
+    }
+
     if (prefs->parsed()) {
         std::filesystem::path dir =
             prefsDataDir.empty() ? DefaultDataDir() : std::filesystem::path(prefsDataDir);
         engine::Log::SetConsoleEnabled(false);
-        return list->parsed() ? PrefsList(dir, std::cout) : PrefsGet(dir, key, std::cout);
+        return list->parsed() ? PrefsList(dir, std::cout, std::cerr)
+                              : PrefsGet(dir, key, std::cout, std::cerr);
     }
 
     options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/audio_recording.h"
 #include "app/autopilot.h"
 #include "app/canvas_export.h"
 #include "app/scripted_clicks.h"
@@ -15,6 +16,12 @@
 namespace app {
 
 int RunHeadless(const RunOptions& options) {
+    // A malformed click is a mistake in the script: the run it describes cannot happen.
+    ScriptedClicks clicks;
+    for (const std::string& click : options.clicks) {
+        if (!clicks.Add(click))
+            return 2;
+    }
     engine::SetPrefsFile(engine::PrefsFileIn(options.dataDir));
     engine::EngineSettings settings;
     settings.frameSeconds = options.frameSeconds > 0.0f  ? options.frameSeconds
@@ -26,10 +33,7 @@ int RunHeadless(const RunOptions& options) {
         return 1;
     }
     // Scripted presses happen at the start of a frame, where a real click would be sampled.
-    ScriptedClicks clicks;
-    for (const std::string& click : options.clicks)
-        clicks.Add(click);
-    engine.AddFrameBeginHook([&clicks] { clicks.Step(engine::Time::Now()); });
+    engine.AddFrameBeginHook([&clicks] { clicks.Step(); });
     std::optional<Autopilot> pilot;
     if (options.autopilot) {
         AutopilotSettings pilotSettings;
@@ -56,11 +60,18 @@ int RunHeadless(const RunOptions& options) {
         if (engine.QuitRequested())
             exportCanvas();
     });
+    std::optional<AudioRecording> recording;
+    if (!options.recordAudio.empty()) {
+        recording.emplace(options.recordAudio);
+        engine.AddFrameEndHook([&] { recording->Step(engine::Time::UnscaledDeltaTime()); });
+    }
     // Without a frame count a plain run shows the hand-over to the menu; the autopilot plays until
     // it is done.
     const int frames = options.frames > 0 ? options.frames : (pilot ? INT_MAX : 600);
     engine.RunFrames(frames);
     exportCanvas();
+    if (recording)
+        recording->Finish();
     engine.Shutdown();
     engine::Log::Info("run ended after " + std::to_string(engine::Time::FrameCount()) + " frames");
     if (exportFailed) {

@@ -18,6 +18,8 @@ struct RunOptions {
     bool autopilot = false;
     int levels = 0;  ///< with the autopilot: end after this many finished levels (0: no limit)
     std::filesystem::path exportCanvas;
+    /// Headless: the run's sound, written here as a WAV file (empty: not recorded).
+    std::filesystem::path recordAudio;
 };
 
 /// The user's data folder for the saved game: $XDG_DATA_HOME/offroad, else ~/.local/share/offroad,

@@ -9,6 +9,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/time/time.h"
 #include "engine/ui/selectable.h"
 
 namespace app {
@@ -79,7 +80,11 @@ void ScriptedClicks::Add(std::string name, double seconds) {
     mClicks.insert(pos, std::move(click));
 }
 
-void ScriptedClicks::Step(double gameSeconds) {
+void ScriptedClicks::Step() {
+    Step(engine::Time::UnscaledNow());
+}
+
+void ScriptedClicks::Step(double unscaledSeconds) {
     if (mOrigin < 0.0) {
         if (mClock == Clock::RunStart) {
             mOrigin = 0.0;
@@ -87,10 +92,10 @@ void ScriptedClicks::Step(double gameSeconds) {
             engine::SceneManager* scenes = engine::SceneManager::Current();
             if (!scenes || scenes->ActiveBuildIndex() <= 0)
                 return;
-            mOrigin = gameSeconds;
+            mOrigin = unscaledSeconds;
         }
     }
-    const double clock = gameSeconds - mOrigin;
+    const double clock = unscaledSeconds - mOrigin;
     while (mNext < mClicks.size() && mClicks[mNext].seconds <= clock) {
         // Copied: a press may add clicks and move the list.
         std::string name = mClicks[mNext].name;

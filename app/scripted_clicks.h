@@ -12,10 +12,11 @@ namespace app {
 bool PressWidget(std::string_view name);
 
 /// Button presses scripted for a headless run ("--click NAME@SECONDS"). The runner calls Step
-/// every frame with the game time; each press happens once, in time order, in the first frame
-/// whose time has reached it.
+/// every frame; each press happens once, in time order, in the first frame whose time has reached
+/// it. The clock is unscaled time: a scripted Pause stops the game's time, and the Resume after
+/// it must still come.
 ///
-/// By default SECONDS counts game time from the moment the boot scene (build index 0) has handed
+/// By default SECONDS counts from the moment the boot scene (build index 0) has handed
 /// over, that is from the first frame in which another scene is active: the boot scene is a
 /// loading screen of varying length without buttons, and a script means "2.5 s into the menu".
 /// Later scene changes (a race, erase all and a new boot) do not restart the clock.
@@ -23,7 +24,7 @@ class ScriptedClicks {
 public:
     enum class Clock {
         AfterBoot,  ///< from the first frame a scene other than build index 0 is active
-        RunStart,   ///< the game time as passed in
+        RunStart,   ///< from the engine's start
     };
     explicit ScriptedClicks(Clock clock = Clock::AfterBoot) : mClock(clock) {}
 
@@ -31,9 +32,10 @@ public:
     /// an error and not added; returns false then.
     bool Add(std::string_view spec);
     void Add(std::string name, double seconds);
-    /// Presses every pending click whose time has come; gameSeconds is the scaled game time since
-    /// the run started (engine::Time::Now()).
-    void Step(double gameSeconds);
+    /// Presses every pending click whose time has come on the frame clock's unscaled time.
+    void Step();
+    /// The same with the unscaled seconds since the run started given.
+    void Step(double unscaledSeconds);
     /// Clicks not yet pressed.
     int Pending() const { return static_cast<int>(mClicks.size() - mNext); }
 
@@ -45,7 +47,7 @@ private:
     std::vector<Click> mClicks;  // sorted by time, stable for equal times
     size_t mNext = 0;
     Clock mClock;
-    double mOrigin = -1.0;  // game time the clock starts from; negative until known
+    double mOrigin = -1.0;  // unscaled time the clock starts from; negative until known
 };
 
 }  // namespace app

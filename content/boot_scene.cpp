@@ -1,17 +1,18 @@
 #include "content/boot_scene.h"
 
 #include "content/fade_overlay.h"
+#include "content/ui_builder.h"
 #include "engine/ui/text.h"
 #include "game/flow/open_loading_scenes.h"
 
 namespace content {
 
 void BuildBootScene(engine::Scene& scene) {
-    engine::GameObject* canvas = scene.CreateObject("Canvas");
+    UiBuilder ui(scene);
+    engine::GameObject* canvas = ui.Rect("Canvas", nullptr, {0, 0}, {1280, 720});
     FadeLoadPieces pieces = MakeFadeLoadPieces(scene, canvas);
-    engine::GameObject* status = scene.CreateObject("StatusText", canvas);
-    auto* text = status->AddComponent<engine::Text>();
-    text->SetText("Loading");
+    engine::Text* text = ui.Label("StatusText", canvas, {40, 24}, {1200, 40}, "Loading");
+    text->alignment = engine::TextAnchor::MiddleCenter;
 
     auto* boot = scene.CreateObject("OpenLoadingScenes")->AddComponent<game::OpenLoadingScenes>();
     boot->FadeBackGround = pieces.fade;

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "content/content_paths.h"
+#include "content/driving_controls_ui.h"
 #include "content/fade_overlay.h"
+#include "content/focus_content.h"
 #include "content/ground_content.h"
 #include "content/service_settings.h"
+#include "content/sound_clips.h"
 #include "content/track_content.h"
 #include "content/ui_builder.h"
 #include "content/vehicles.h"
@@ -38,6 +41,34 @@
 
 namespace content {
 namespace {
+
+/// The race's event sounds: on one object of their own, so they outlive the pickups that play them.
+struct RaceSounds {
+    engine::AudioSource* coin = nullptr;
+    engine::AudioSource* adToken = nullptr;
+    engine::AudioSource* checkpoint = nullptr;
+    engine::AudioSource* finish = nullptr;
+};
+
+RaceSounds MakeRaceSounds(engine::Scene& scene) {
+    engine::GameObject* holder = scene.CreateObject("RaceSounds");
+    auto make = [&](std::string_view clip) {
+        auto* source = scene.CreateObject(std::string(clip), holder)->AddComponent<engine::AudioSource>();
+        source->playOnAwake = false;
+        source->SetClip(SoundClip(clip));
+        return source;
+    };
+    return {make(sounds::kCoin), make(sounds::kAdToken), make(sounds::kCheckpoint), make(sounds::kFinish)};
+}
+
+/// A scene action that plays a sound, if it is still there.
+std::function<void()> PlaySound(engine::AudioSource* source) {
+    engine::Ref<engine::AudioSource> handle(source);
+    return [handle] {
+        if (engine::AudioSource* live = handle.Get())
+            live->Play();
+    };
+}
 
 /// A listener that runs an action of a scene component, or logs that the component is gone.
 template <class T>
@@ -76,19 +107,24 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     engine::GameObject* raceScreen = build.Rect("RaceScreen", canvas, {0, 0}, {1280, 720});
     engine::Button* pause = build.MakeButton(race_buttons::Pause, raceScreen, {1060, 640}, button, "II",
                                              Call(&ui, &game::GameUI::PauseGame, "Pause"));
-    pause->GetGameObject()->AddComponent<game::RunButton>()->keyPress = engine::KeyCode::Escape;
     setup.CurrentTime = build.Label("CurrentTime", raceScreen, {20, 660}, line, "Time: 00:00.00");
     setup.OffRoadCoin = build.Label("OffRoadCoin", raceScreen, {20, 620}, line, "Off Road Coins: 0");
     setup.AdsCoinText = build.Label("AdsCoinText", raceScreen, {20, 580}, line, "Ads Coin: 0");
     engine::Text* countdown = build.Label("StartTimeUI", raceScreen, {540, 320}, {200, 120}, "Ready");
     countdown->GetGameObject()->AddComponent<engine::AudioSource>()->playOnAwake = false;
+    countdown->alignment = engine::TextAnchor::MiddleCenter;
+    countdown->fontStyle = engine::FontStyle::Bold;
 
     engine::GameObject* pausePanel =
         build.Panel("PausePanel", canvas, {340, 160}, {600, 400}, {0, 0, 0, 0.7f})->GetGameObject();
     build.MakeButton(race_buttons::Resume, pausePanel, {200, 300}, button, "Resume",
                      Call(&ui, &game::GameUI::ResumeGame, "Resume"));
-    build.MakeButton(race_buttons::Restart, pausePanel, {200, 220}, button, "Restart",
-                     Call(&ui, &game::GameUI::RestartGame, "Restart"));
+    build
+        .MakeButton(race_buttons::Restart, pausePanel, {200, 220}, button, "Restart",
+                    Call(&ui, &game::GameUI::RestartGame, "Restart"))
+        ->GetGameObject()
+        ->AddComponent<game::RunButton>()
+        ->keyPress = engine::KeyCode::Letter('r');
     build.MakeButton(race_buttons::Menu, pausePanel, {200, 140}, button, "Menu",
                      Call(&ui, &game::GameUI::MainMenu, "Menu"));
     engine::Toggle* audio = build.MakeToggle("AudioToggle", pausePanel, {60, 40}, "Sound", true);
@@ -110,10 +146,17 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
                      Call(&ui, &game::GameUI::MainMenu, "Menu"));
     engine::Button* next = build.MakeButton(race_buttons::NextLevel, finishPanel, {560, 60}, button,
                                             "Next level", Call(&ui, &game::GameUI::NextLevel, "NextLevel"));
-    next->GetGameObject()->AddComponent<game::RunButton>()->keyPress = engine::KeyCode::Return;
     finishPanel->SetActive(false);
     finish.FinishPanel1 = finishPanel;
     finish.FinisNextLevelButton = next->GetGameObject();
+    BuildOnScreenDrivingControls(scene, build, raceScreen, finishPanel);
+
+    // Escape pauses the race and resumes it from the pause panel; Return presses the focused
+    // button, or the next level on the finish panel. The race screen steers with the arrow keys, so
+    // it shows no focus.
+    AddFocusNavigator(scene, {{"PausePanel", race_buttons::Resume, race_buttons::Resume},
+                              {"FinishPanel1", "", race_buttons::NextLevel},
+                              {"RaceScreen", race_buttons::Pause, "", false}});
 
     // Drawn last, over everything; it only darkens the screen, clicks go through it.
     FadeLoadPieces pieces = MakeFadeLoadPieces(scene, canvas);
@@ -122,8 +165,9 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     }
 
     auto* musicSource = scene.CreateObject("RaceMusic")->AddComponent<engine::AudioSource>();
-    musicSource->SetClip(std::make_shared<engine::AudioClip>("RaceMusic", 120.0f));
+    musicSource->SetClip(SoundClip(sounds::kRaceMusic));
     musicSource->loop = true;
+    musicSource->SetVolume(sounds::kMusicVolume);
 
     ui.panels.gameStart.root = raceScreen;
     ui.panels.gameStart.startTimeUI = countdown;
@@ -134,8 +178,8 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     ui.panels.gamePuased.audioToggle = audio;
     ui.panels.gamePuased.musicToggle = music;
     ui.sounds.music = musicSource;
-    ui.sounds.countDown = std::make_shared<engine::AudioClip>("CountDown", 0.6f);
-    ui.sounds.countStart = std::make_shared<engine::AudioClip>("CountStart", 0.9f);
+    ui.sounds.countDown = SoundClip(sounds::kCountdownTick);
+    ui.sounds.countStart = SoundClip(sounds::kCountdownStart);
     ui.PauseButton = pause;
     ui.startTimeFontSize = 120;
     const platform::AdSettings ads = LoadAdSettings();
@@ -187,7 +231,7 @@ glm::vec3 HeadingAt(const StartLayout& start, const glm::vec3& point) {
 
 /// One start position's marker and object group: its route, coins and ad token.
 void BuildStart(engine::Scene& scene, const LevelLayout& layout, const Terrain& terrain, int position,
-                game::CarSelectAndCreate& setup, game::FinishPanel& finish) {
+                game::CarSelectAndCreate& setup, game::FinishPanel& finish, const RaceSounds& raceSounds) {
     const StartLayout& start = layout.starts[static_cast<size_t>(position - 1)];
     const std::string prefix = "StartPosition" + std::to_string(position);
     engine::GameObject* marker = scene.CreateObject(prefix);
@@ -220,14 +264,20 @@ void BuildStart(engine::Scene& scene, const LevelLayout& layout, const Terrain& 
         entry.waypoint = waypoint;
         if (i + 1 == start.route.size()) {
             entry.waypointEvent.AddListener(Call(&finish, &game::FinishPanel::FinishPanelOpen, "Finish"));
+            entry.waypointEvent.AddListener(PlaySound(raceSounds.finish));
+        } else {
+            entry.waypointEvent.AddListener(PlaySound(raceSounds.checkpoint));
         }
         route->waypointList.push_back(std::move(entry));
     }
     for (size_t i = 0; i < start.coins.size(); ++i) {
         Trigger(scene, group, "Coin " + std::to_string(i + 1), start.coins[i], layout.pickupRadius)
-            ->AddComponent<game::CoinBasket>();
+            ->AddComponent<game::CoinBasket>()
+            ->pickupSound = raceSounds.coin;
     }
-    Trigger(scene, group, "AdToken", start.adToken, layout.pickupRadius)->AddComponent<game::NoAdsCoin>();
+    Trigger(scene, group, "AdToken", start.adToken, layout.pickupRadius)
+        ->AddComponent<game::NoAdsCoin>()
+        ->pickupSound = raceSounds.adToken;
     // Soft ground and puddles belong to the group: only the played start's patches wake, so only
     // their canvases, meshes and worker threads exist.
     for (const SoftGroundLayout& patch : start.softGround) {
@@ -278,8 +328,9 @@ void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout, const Terr
     for (const VehicleTemplate& vehicle : MakeVehicleTemplates(scene)) {
         parts.setup->CarList.push_back(vehicle.root);
     }
+    const RaceSounds raceSounds = MakeRaceSounds(scene);
     for (int position = 1; position <= static_cast<int>(layout.starts.size()); ++position) {
-        BuildStart(scene, layout, terrain, position, *parts.setup, *parts.finish);
+        BuildStart(scene, layout, terrain, position, *parts.setup, *parts.finish, raceSounds);
     }
 }
 

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "content/fade_overlay.h"
+#include "content/focus_content.h"
+#include "content/service_overlays.h"
 #include "content/service_settings.h"
+#include "content/sound_clips.h"
 #include "content/ui_builder.h"
 #include "content/vehicle_catalog.h"
 #include "content/vehicle_paints.h"
@@ -18,6 +21,7 @@
 #include "engine/ui/toggle_group.h"
 #include "game/menu/level_string.h"
 #include "game/menu/main_menu.h"
+#include "game/menu/tilt_sensor_note.h"
 
 namespace content {
 
@@ -75,8 +79,9 @@ void BuildGarageWorld(engine::Scene& scene, MainMenu* menu) {
 
     GameObject* musicObject = scene.CreateObject("MenuMusic");
     auto* music = musicObject->AddComponent<engine::AudioSource>();
-    music->SetClip(std::make_shared<engine::AudioClip>("menu_theme", 96.0f));
+    music->SetClip(SoundClip(sounds::kMenuMusic));
     music->loop = true;
+    music->SetVolume(sounds::kMusicVolume);
     menu->menuMusic = music;
 }
 
@@ -84,7 +89,9 @@ void BuildMainPanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
     GameObject* panel =
         ui.Panel("MainMenuPanel", canvas, {0, 0}, kScreen, kPanelColor, false)->GetGameObject();
     menu->menuPanels.MainMenu = panel;
-    ui.Label("Title", panel, {40, 620}, {600, 70}, "OFF-ROAD");
+    engine::Text* title = ui.Label("Title", panel, {40, 620}, {600, 70}, "OFF-ROAD");
+    title->fontSize = 60;
+    title->fontStyle = engine::FontStyle::Bold;
     ui.Label("CoinsLabel", panel, {1000, 650}, {100, 40}, "COINS");
     menu->menuGUI.GameScore = ui.Label("GameScoreText", panel, {1100, 650}, {160, 40}, "0");
     menu->menuGUI.wheelColor =
@@ -115,8 +122,13 @@ void BuildMainPanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
 void BuildGaragePanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
     GameObject* panel = ui.Rect("GaragePanel", canvas, {0, 0}, kScreen);
     menu->menuPanels.SelectVehicle = panel;
-    menu->menuGUI.VehicleName = ui.Label("VehicleName", panel, {440, 640}, {400, 50}, "");
-    menu->menuGUI.VehiclePrice = ui.Label("VehiclePrice", panel, {440, 590}, {400, 40}, "");
+    engine::Text* vehicleName = ui.Label("VehicleName", panel, {440, 640}, {400, 50}, "");
+    vehicleName->alignment = engine::TextAnchor::MiddleCenter;
+    vehicleName->fontStyle = engine::FontStyle::Bold;
+    menu->menuGUI.VehicleName = vehicleName;
+    engine::Text* vehiclePrice = ui.Label("VehiclePrice", panel, {440, 590}, {400, 40}, "");
+    vehiclePrice->alignment = engine::TextAnchor::MiddleCenter;
+    menu->menuGUI.VehiclePrice = vehiclePrice;
     const char* ratings[] = {"SPEED", "BRAKING", "NITRO"};
     engine::Ref<engine::Slider> MenuGUIBars[3];
     for (int i = 0; i < 3; ++i) {
@@ -192,6 +204,8 @@ void BuildSettingsPanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
 
     auto* group =
         ui.Rect("ControlModeGroup", panel, {40, 260}, {340, 260})->AddComponent<engine::ToggleGroup>();
+    engine::Text* tiltNote = ui.Label("TiltSensorNote", panel, {40, 225}, {380, 30}, "");
+    tiltNote->GetGameObject()->AddComponent<game::TiltSensorNote>()->text = tiltNote;
     struct ModeToggle {
         const char* name;
         const char* label;
@@ -264,6 +278,17 @@ void BuildMenuScene(engine::Scene& scene) {
     menu->FadeBackGround = pieces.fade;
     menu->menuGUI.loading = pieces.loadingPanel;
     menu->menuGUI.loadingBar = pieces.loadingBar;
+    BuildServiceOverlays(scene, ui, canvas);
+
+    // Keyboard and pad: the overlays first, as they cover the rest; Escape leaves each panel as its
+    // back button does.
+    AddFocusNavigator(scene, {{"RewardedVideoOverlay", overlay_buttons::AdClose, ""},
+                              {"ReviewDialog", overlay_buttons::ReviewLater, overlay_buttons::ReviewRate},
+                              {"SettingsPanel", "SettingsClose", ""},
+                              {"GaragePanel", "GarageBack", "SelectCar"},
+                              {"CustomSelectLevelPanel", "CustomBack", ""},
+                              {"LeagueSelectLevelPanel", "LevelSelectBack", "Start"},
+                              {"MainMenuPanel", "", "Start"}});
 }
 
 }  // namespace content

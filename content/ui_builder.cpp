@@ -1,5 +1,10 @@
 #include "content/ui_builder.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "content/sound_clips.h"
+#include "engine/audio/audio_source.h"
 #include "engine/ui/rect_transform.h"
 
 namespace content {
@@ -7,6 +12,12 @@ namespace content {
 namespace {
 constexpr glm::vec4 kButtonColor{0.93f, 0.55f, 0.12f, 1.0f};
 constexpr glm::vec4 kLabelColor{1.0f, 1.0f, 1.0f, 1.0f};
+
+// A label's line fills about 60% of its rectangle's height, up to a size that stays readable
+// beside the others; titles and the countdown set their own.
+int LabelFontSize(float height) {
+    return std::clamp(static_cast<int>(std::lround(height * 0.6f)), 12, 30);
+}
 }  // namespace
 
 engine::GameObject* UiBuilder::Rect(const std::string& name, engine::GameObject* parent, glm::vec2 position,
@@ -31,6 +42,7 @@ engine::Text* UiBuilder::Label(const std::string& name, engine::GameObject* pare
     auto* label = Rect(name, parent, position, size)->AddComponent<engine::Text>();
     label->SetText(text);
     label->SetColor(kLabelColor);
+    label->fontSize = LabelFontSize(size.y);
     return label;
 }
 
@@ -40,7 +52,12 @@ engine::Button* UiBuilder::MakeButton(const std::string& name, engine::GameObjec
     engine::Image* image = Panel(name, parent, position, size, kButtonColor);
     auto* button = image->GetGameObject()->AddComponent<engine::Button>();
     button->targetGraphic = image;
-    Label(name + "Label", image->GetGameObject(), {0, 0}, size, label);
+    button->clickSound = ClickSound();
+    engine::Text* text = Label(name + "Label", image->GetGameObject(), {0, 0}, size, label);
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    text->fontStyle = engine::FontStyle::Bold;
+    text->fontSize = std::min(text->fontSize, 26);
+    text->bestFit = true;
     if (action)
         button->onClick.AddListener(std::move(action));
     return button;
@@ -52,9 +69,19 @@ engine::Toggle* UiBuilder::MakeToggle(const std::string& name, engine::GameObjec
     engine::Image* image = Panel(name, parent, position, box, kButtonColor);
     auto* toggle = image->GetGameObject()->AddComponent<engine::Toggle>();
     toggle->targetGraphic = image;
+    toggle->clickSound = ClickSound();
     toggle->SetIsOnWithoutNotify(on);
     Label(name + "Label", image->GetGameObject(), {box.x + 10, 0}, {220, box.y}, label);
     return toggle;
+}
+
+engine::AudioSource* UiBuilder::ClickSound() {
+    if (!mClickSound) {
+        mClickSound = mScene.CreateObject("ClickSound")->AddComponent<engine::AudioSource>();
+        mClickSound->playOnAwake = false;
+        mClickSound->SetClip(SoundClip(sounds::kClick));
+    }
+    return mClickSound;
 }
 
 engine::Slider* UiBuilder::MakeSlider(const std::string& name, engine::GameObject* parent, glm::vec2 position,

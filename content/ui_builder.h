@@ -12,6 +12,10 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 
+namespace engine {
+class AudioSource;
+}
+
 namespace content {
 
 /// Small helpers that make the widgets of a screen. Positions are the bottom-left corner relative
@@ -37,7 +41,11 @@ public:
                                glm::vec2 size, float minValue, float maxValue, float value);
 
 private:
+    /// The scene's click sound, made with the first button or toggle.
+    engine::AudioSource* ClickSound();
+
     engine::Scene& mScene;
+    engine::AudioSource* mClickSound = nullptr;
 };
 
 }  // namespace content

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "content/sound_clips.h"
 #include "content/track_content.h"
 #include "content/vehicle_catalog.h"
 #include "content/vehicle_paints.h"
@@ -26,8 +27,8 @@ constexpr float kRearAxle = -1.3f;
 constexpr float kWheelAnchorY = -0.05f;
 constexpr float kWheelRadius = 0.35f;
 constexpr float kTyreTrackPixels = 2.0f;
-// One engine loop shared by every vehicle; the controller starts and stops it with the engine.
-constexpr float kEngineLoopSeconds = 2.0f;
+// The engine sound is heard at full volume up to this distance, metres.
+constexpr float kEngineSoundFullVolumeDistance = 10.0f;
 
 constexpr std::array<const char*, 4> kWheelNames = {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"};
 
@@ -92,11 +93,13 @@ VehicleTemplate MakeVehicleTemplate(engine::Scene& scene, int number, const Vehi
         controller->wheels[i].visual = wheel->GetTransform();
         made.wheels[i] = wheel;
     }
-    static const auto engineLoop = std::make_shared<engine::AudioClip>("Engine", kEngineLoopSeconds);
     auto* engineSound = scene.CreateObject("Engine Sound", made.root)->AddComponent<engine::AudioSource>();
     engineSound->playOnAwake = false;
     engineSound->loop = true;
-    engineSound->SetClip(engineLoop);
+    engineSound->spatial = true;
+    // The follow camera rides about nine metres behind: heard at full volume from there.
+    engineSound->minDistance = kEngineSoundFullVolumeDistance;
+    engineSound->SetClip(SoundClip(sounds::kEngine));
     controller->engineSound = engineSound;
     WheelTrackSettings tracks;
     // The main ground's canvas has about a pixel a metre: a tyre mark of two.

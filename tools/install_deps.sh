@@ -3,7 +3,7 @@
 set -e
 PACKAGES="build-essential cmake pkg-config libbullet-dev libsqlite3-dev libpng-dev zlib1g-dev libglm-dev \
 nlohmann-json3-dev libsdl2-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev fonts-dejavu-core \
-libopenal-dev libegl-dev libgles-dev libgl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth xdotool clang libclang-rt-14-dev"
+libopenal-dev libsndfile1-dev libegl-dev libgles-dev libgl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth xdotool clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

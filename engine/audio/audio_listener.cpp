@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/camera.h"
+#include "engine/scene/transform.h"
+
 namespace engine {
 
 namespace {
@@ -24,6 +27,17 @@ float AudioListener::Volume() {
 
 void AudioListener::SetVolume(float volume) {
     gVolume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+}
+
+AudioListenerPose AudioListener::Pose() {
+    AudioListenerPose pose;
+    if (const Camera* camera = Camera::Main()) {
+        const Transform* t = camera->GetTransform();
+        pose.position = t->Position();
+        pose.forward = t->Forward();
+        pose.up = t->Up();
+    }
+    return pose;
 }
 
 void AudioListener::Reset() {

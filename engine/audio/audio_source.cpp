@@ -19,6 +19,10 @@ void AudioSource::SetVolume(float volume) {
     mVolume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
 }
 
+void AudioSource::SetPitch(float pitch) {
+    mPitch = std::isnan(pitch) ? 1.0f : std::clamp(pitch, kMinPitch, kMaxPitch);
+}
+
 void AudioSource::Play() {
     if (!mClip) {
         std::string owner = GetGameObject() ? GetGameObject()->Name() : std::string("?");
@@ -28,6 +32,7 @@ void AudioSource::Play() {
     mPlaying = true;
     mPaused = false;
     mTime = 0.0f;
+    ++mPlays;
 }
 
 void AudioSource::Stop() {
@@ -59,7 +64,7 @@ void AudioSource::Awake() {
 void AudioSource::Update() {
     if (!IsPlaying() || AudioListener::Pause())
         return;
-    mTime += Time::UnscaledDeltaTime();
+    mTime += Time::UnscaledDeltaTime() * mPitch;
     float length = mClip ? mClip->Length() : 0.0f;
     if (mTime < length)
         return;

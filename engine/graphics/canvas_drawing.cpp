@@ -112,7 +112,7 @@ bool CanvasDrawing::Copy(const Texture& source, RenderTexture& target) {
         RowPool::Shared().For(0, target.Height(), target.Width(), [&](int yb, int ye) {
             std::memcpy(target.Row(yb), from.Row(yb), rowBytes * (ye - yb));
         });
-        target.MarkChanged();
+        target.MarkChangedRect({0, 0, target.Width(), target.Height()});
         return true;
     }
     const Rect all{0.0f, 0.0f, static_cast<float>(target.Width()), static_cast<float>(target.Height())};

@@ -270,7 +270,7 @@ void Draw(RenderTexture& target, const Rect& rect, const Sampler& src, float rot
             });
         }
     }
-    target.MarkChanged();
+    target.MarkChangedRect({range.x0, range.y0, range.x1, range.y1});
 }
 
 /// As Draw, with the sampler chosen from the source's texel format.

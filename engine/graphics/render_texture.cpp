@@ -21,7 +21,9 @@ std::string SizeText(int width, int height) {
 }  // namespace
 
 RenderTexture::RenderTexture(int width, int height, float* data)
-    : Texture(TextureKind::Canvas, width, height), mData(data) {}
+    : Texture(TextureKind::Canvas, width, height),
+      mData(data),
+      mDirty(static_cast<std::size_t>(TilesX()) * TilesY(), 1) {}
 
 RenderTexture::~RenderTexture() {
     std::free(mData);
@@ -78,7 +80,85 @@ void RenderTexture::SetPixel(int x, int y, const Color& c) {
     p[1] = c.g;
     p[2] = c.b;
     p[3] = c.a;
+    MarkChangedRect({x, y, x + 1, y + 1});
+}
+
+TexelRect RenderTexture::Clip(const TexelRect& rect) const {
+    return {std::max(rect.x0, 0), std::max(rect.y0, 0), std::min(rect.x1, Width()),
+            std::min(rect.y1, Height())};
+}
+
+bool RenderTexture::RecordChange(const TexelRect& clipped) {
+    // Changes made outside this record since it was last brought up to date cover the whole canvas.
+    const bool untracked = Version() != mChangedVersion;
     MarkChanged();
+    mChangedVersion = Version();
+    if (untracked) {
+        mChanged = {0, 0, Width(), Height()};
+        return false;
+    }
+    if (clipped.Empty()) {
+        return true;
+    }
+    if (mChanged.Empty()) {
+        mChanged = clipped;
+        return true;
+    }
+    mChanged = {std::min(mChanged.x0, clipped.x0), std::min(mChanged.y0, clipped.y0),
+                std::max(mChanged.x1, clipped.x1), std::max(mChanged.y1, clipped.y1)};
+    return true;
+}
+
+void RenderTexture::SyncTiles() {
+    // A change outside the record may have touched any tile.
+    if (Version() != mTilesVersion) {
+        std::fill(mDirty.begin(), mDirty.end(), std::uint8_t{1});
+        mTilesVersion = Version();
+    }
+}
+
+void RenderTexture::MarkChangedRect(const TexelRect& rect) {
+    const TexelRect clipped = Clip(rect);
+    SyncTiles();
+    RecordChange(clipped);
+    mTilesVersion = Version();
+    if (clipped.Empty()) {
+        return;
+    }
+    const int tilesX = TilesX();
+    const int tx1 = (clipped.x1 - 1) / kTileSide;
+    for (int ty = clipped.y0 / kTileSide; ty <= (clipped.y1 - 1) / kTileSide; ++ty) {
+        std::uint8_t* row = mDirty.data() + static_cast<std::size_t>(ty) * tilesX;
+        std::fill(row + clipped.x0 / kTileSide, row + tx1 + 1, std::uint8_t{1});
+    }
+}
+
+void RenderTexture::ForgetCleanTiles() {
+    std::fill(mDirty.begin(), mDirty.end(), std::uint8_t{1});
+}
+
+void RenderTexture::MarkRestoredRect(const TexelRect& rect) {
+    SyncTiles();
+    RecordChange(Clip(rect));
+    mTilesVersion = Version();
+}
+
+TexelRect RenderTexture::TakeChangedRect() {
+    const TexelRect taken = Version() != mChangedVersion ? TexelRect{0, 0, Width(), Height()} : mChanged;
+    mChanged = {};
+    mChangedVersion = Version();
+    return taken;
+}
+
+TexelRect RenderTexture::TileRect(int index) const {
+    const int tx = index % TilesX();
+    const int ty = index / TilesX();
+    return Clip({tx * kTileSide, ty * kTileSide, (tx + 1) * kTileSide, (ty + 1) * kTileSide});
+}
+
+const std::vector<std::uint8_t>& RenderTexture::DirtyTiles() {
+    SyncTiles();
+    return mDirty;
 }
 
 void RenderTexture::Fill(const Color& c) {
@@ -90,7 +170,7 @@ void RenderTexture::Fill(const Color& c) {
         p[2] = c.b;
         p[3] = c.a;
     }
-    MarkChanged();
+    MarkChangedRect({0, 0, Width(), Height()});
 }
 
 void RenderTexture::SetMemoryBudget(std::size_t bytes) {

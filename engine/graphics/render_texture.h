@@ -1,13 +1,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/graphics/color.h"
 #include "engine/graphics/texture.h"
 
 namespace engine {
+
+/// Texels [x0, x1) × [y0, y1) of a canvas, rows from the top; empty when either span is empty.
+struct TexelRect {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    constexpr bool operator==(const TexelRect&) const = default;
+};
 
 /// The canvas of a texture-mode ground: four 32-bit floats per texel, rows from the top edge.
 ///
@@ -37,11 +49,40 @@ public:
     void Fill(const Color& c);
 
     /// Four floats per texel (r, g, b, a), rows from the top. Writing through these does not
-    /// count as a change by itself: call MarkChanged.
+    /// count as a change by itself: call MarkChangedRect (or MarkChanged, which counts as a
+    /// change of every texel).
     float* Row(int y) { return mData + RowOffset(y); }
     const float* Row(int y) const { return mData + RowOffset(y); }
     std::span<float> Data() { return {mData, FloatCount()}; }
     std::span<const float> Data() const { return {mData, FloatCount()}; }
+
+    /// Records a change of the texels inside `rect` (clipped to the canvas): counts as a change,
+    /// grows the changed rectangle and makes the tiles it touches dirty.
+    void MarkChangedRect(const TexelRect& rect);
+    /// The rectangle that covers every change since the last call, and starts a new record. A
+    /// change recorded only through MarkChanged (raw texel access, whole copies) counts as the
+    /// whole canvas.
+    TexelRect TakeChangedRect();
+
+    /// Side of the square tiles of the dirty record, in texels (edge tiles may be smaller).
+    static constexpr int kTileSide = 32;
+    int TilesX() const { return (Width() + kTileSide - 1) / kTileSide; }
+    int TilesY() const { return (Height() + kTileSide - 1) / kTileSide; }
+    /// The texels of tile `index` (row-major over TilesX() × TilesY()).
+    TexelRect TileRect(int index) const;
+    /// One flag per tile, row-major: set where the texels may have changed since the tile was
+    /// last found equal to a reference picture (see ForgetTile). Every draw, clear and copy sets
+    /// the flags of the tiles it touches; changes recorded only through MarkChanged set all.
+    const std::vector<std::uint8_t>& DirtyTiles();
+    /// Clears a tile's flag: its owner has found it equal to its reference picture. The flag
+    /// storage is one byte per tile, so different tiles may be forgotten from different threads.
+    void ForgetTile(int index) { mDirty[static_cast<std::size_t>(index)] = 0; }
+    /// Sets every tile's flag: the reference picture itself changed.
+    void ForgetCleanTiles();
+    /// Records a change that brought the texels of `rect` back toward the reference picture:
+    /// counts as a change and grows the changed rectangle, but leaves the tile flags as they are
+    /// (the one who wrote decides with ForgetTile).
+    void MarkRestoredRect(const TexelRect& rect);
 
     /// Bytes of texel memory of a canvas of this size.
     static std::size_t BytesFor(int width, int height) {
@@ -59,7 +100,16 @@ private:
     std::size_t RowOffset(int y) const { return static_cast<std::size_t>(y) * Width() * 4; }
     std::size_t FloatCount() const { return static_cast<std::size_t>(Width()) * Height() * 4; }
 
+    TexelRect Clip(const TexelRect& rect) const;
+    /// Counts a change in the changed rectangle; false when it was untracked (the whole canvas).
+    bool RecordChange(const TexelRect& clipped);
+    void SyncTiles();
+
     float* mData;
+    TexelRect mChanged;
+    std::uint64_t mChangedVersion = 0;  // the version the changed rectangle accounts for
+    std::vector<std::uint8_t> mDirty;   // per tile: may differ from its owner's reference
+    std::uint64_t mTilesVersion = 0;    // the version the tile flags account for
 };
 
 }  // namespace engine

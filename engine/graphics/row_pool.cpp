@@ -8,6 +8,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "engine/log/log.h"
 
@@ -29,10 +32,21 @@ RowPool& RowPool::Shared() {
     return pool;
 }
 
+int RowPool::UsableCores() {
+#if defined(__linux__)
+    // The machine's core count overstates what a process pinned with taskset or a container's
+    // cpuset may use, and threads beyond that only take turns on the same cores.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+#endif
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 RowPool::RowPool(const RowPoolSettings& settings)
-    : mThreadCount(std::clamp(
-          settings.threads > 0 ? settings.threads : static_cast<int>(std::thread::hardware_concurrency()), 1,
-          kMaxThreads)),
+    : mThreadCount(std::clamp(settings.threads > 0 ? settings.threads : UsableCores(), 1, kMaxThreads)),
       mSpinMicroseconds(std::max(0, settings.spinMicroseconds)) {}
 
 RowPool::~RowPool() {

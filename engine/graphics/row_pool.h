@@ -11,7 +11,8 @@ namespace engine {
 
 /// Settings of a RowPool.
 struct RowPoolSettings {
-    /// Threads taking part in a job, the caller included; 0 = the hardware's, at most kMaxThreads.
+    /// Threads taking part in a job, the caller included; 0 = the cores this process may run on
+    /// (its affinity mask, so a run pinned to one core uses one thread), at most kMaxThreads.
     int threads = 0;
     /// How long a worker keeps watching for the next job before it sleeps. Draws come in bursts
     /// (every layer of every emitter in one frame), and waking a sleeping thread costs tens of
@@ -40,6 +41,9 @@ public:
     /// Below this many pixels a job runs on the caller alone (waking threads would cost more).
     static constexpr int kMinParallelPixels = 64 * 64;
     static constexpr int kMaxThreads = 8;
+    /// Cores the process may run on: its affinity mask where the system has one, else the
+    /// hardware's count; at least 1.
+    static int UsableCores();
 
     /// Calls body(rowBegin, rowEnd) over disjoint row ranges covering [begin, end) and returns
     /// when all are done. `pixelsPerRow` sizes the work so small jobs stay on the caller.

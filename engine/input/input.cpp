@@ -120,4 +120,12 @@ glm::vec3 Input::Acceleration() {
     return Current().acceleration;
 }
 
+bool Input::HasAccelerometer() {
+    return Current().hasAccelerometer;
+}
+
+const GamepadState& Input::Gamepad() {
+    return Current().gamepad;
+}
+
 }  // namespace engine

@@ -42,6 +42,10 @@ public:
     static const std::vector<Touch>& Touches();
     /// Device tilt: acceleration in g (see InputState).
     static glm::vec3 Acceleration();
+    /// True when the device has an accelerometer behind Acceleration.
+    static bool HasAccelerometer();
+    /// The analogue controls of the game pad that moved last (all zero without a pad).
+    static const GamepadState& Gamepad();
 
     /// Front-end side: samples the frame's state now if this frame has not been sampled yet.
     static void Sample();

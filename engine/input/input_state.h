@@ -9,6 +9,17 @@
 
 namespace engine {
 
+/// The analogue controls of the game pad that moved last; buttons are keys (see KeyCode).
+struct GamepadState {
+    /// A pad is plugged in.
+    bool connected = false;
+    /// Left stick, each axis -1 to 1 (x right, y up), dead zone already taken out.
+    glm::vec2 leftStick{0.0f};
+    /// Triggers 0 (released) to 1 (fully pulled).
+    float leftTrigger = 0.0f;
+    float rightTrigger = 0.0f;
+};
+
 /// What an input source reports for one frame.
 struct InputState {
     /// Codes of the keys (and mouse buttons, see KeyCode) held down.
@@ -20,6 +31,10 @@ struct InputState {
     /// Device acceleration in g along the screen axes (x right, y up, z out of the screen towards
     /// the back): a device lying flat, face up, reads (0, 0, -1).
     glm::vec3 acceleration{0.0f, 0.0f, -1.0f};
+    /// True when a sensor reports the acceleration; without one it stays the resting default.
+    bool hasAccelerometer = false;
+    /// The pad that moved last.
+    GamepadState gamepad;
 };
 
 }  // namespace engine

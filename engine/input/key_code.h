@@ -25,6 +25,19 @@ inline constexpr int LeftControl = 306;
 inline constexpr int Mouse0 = 323;  ///< primary mouse button
 inline constexpr int Mouse1 = 324;  ///< secondary mouse button
 inline constexpr int Mouse2 = 325;  ///< middle mouse button
+/// Game pad buttons, whichever pad pressed them, by their place on the pad.
+inline constexpr int PadSouth = 330;  ///< bottom face button
+inline constexpr int PadEast = 331;   ///< right face button
+inline constexpr int PadWest = 332;   ///< left face button
+inline constexpr int PadNorth = 333;  ///< top face button
+inline constexpr int PadLeftShoulder = 334;
+inline constexpr int PadRightShoulder = 335;
+inline constexpr int PadBack = 336;
+inline constexpr int PadStart = 337;
+inline constexpr int PadUp = 340;  ///< direction pad; down, left and right follow
+inline constexpr int PadDown = 341;
+inline constexpr int PadLeft = 342;
+inline constexpr int PadRight = 343;
 /// The key code of a letter 'a' to 'z' (either case); None for anything else.
 constexpr int Letter(char c) {
     if (c >= 'A' && c <= 'Z')

@@ -16,6 +16,9 @@ struct Touch {
     glm::vec2 deltaPosition{0.0f};
     TouchPhase phase = TouchPhase::Began;
     int tapCount = 1;
+    /// The primary mouse button standing in for a finger: pointer-following code (the widgets'
+    /// event system) already follows the mouse and skips this touch.
+    bool fromMouse = false;
 };
 
 }  // namespace engine

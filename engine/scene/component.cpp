@@ -17,6 +17,7 @@ void Behaviour::SetEnabled(bool enabled) {
         return;
     }
     mEnabled = enabled;
+    GameObject::NoteStructureChange();
     GameObject* owner = GetGameObject();
     if (!IsAlive() || !owner || !owner->ActiveInHierarchy()) {
         return;

@@ -11,8 +11,8 @@ namespace engine {
 
 class GameObject;
 class Transform;
-class Collider;
 class Behaviour;
+class Collider;
 struct Collision;
 
 /// A piece of an object. Made by GameObject::AddComponent; owned by its object. Copying a template
@@ -28,13 +28,16 @@ public:
 
     /// A copy of this component's settings for a template copy; null when the type can't be copied.
     virtual std::unique_ptr<Component> CloneComponent() const { return mCloner ? mCloner(*this) : nullptr; }
-    /// This component as a behaviour, or null: the frame's dispatch asks it of every component, and
-    /// a virtual call is far cheaper than a dynamic cast.
-    virtual Behaviour* AsBehaviour() { return nullptr; }
+
+    /// This component as a behaviour, or null: what the engine's per-frame bookkeeping asks of
+    /// every component, without a dynamic_cast.
+    Behaviour* AsBehaviour() const { return mBehaviour; }
 
 private:
     friend class GameObject;
+    friend class Behaviour;
     GameObject* mGameObject = nullptr;
+    Behaviour* mBehaviour = nullptr;
     std::unique_ptr<Component> (*mCloner)(const Component&) = nullptr;
 };
 
@@ -42,11 +45,9 @@ private:
 /// thread in the order of the frame (see engine/core/engine_loop.h).
 class Behaviour : public Component {
 public:
-    Behaviour() = default;
-    Behaviour(const Behaviour& other) : Component(other), mEnabled(other.mEnabled) {}
+    Behaviour() { mBehaviour = this; }
+    Behaviour(const Behaviour& other) : Component(other), mEnabled(other.mEnabled) { mBehaviour = this; }
     ~Behaviour() override;
-
-    Behaviour* AsBehaviour() override { return this; }
 
     bool IsEnabled() const { return mEnabled; }
     /// Enabling or disabling calls OnEnable or OnDisable when the object is live.

@@ -9,6 +9,19 @@
 
 namespace engine {
 
+namespace {
+// Starts above the zero every cache starts with, so nothing reads as cached before it is.
+std::uint64_t gStructureEpoch = 1;
+}  // namespace
+
+std::uint64_t GameObject::StructureEpoch() {
+    return gStructureEpoch;
+}
+
+void GameObject::NoteStructureChange() {
+    ++gStructureEpoch;
+}
+
 GameObject::GameObject(Scene* scene) : mScene(scene) {
     auto transform = std::make_unique<Transform>();
     transform->mCloner = nullptr;  // the tree copy rebuilds transforms itself
@@ -35,16 +48,20 @@ bool GameObject::IsTemplate() const {
     return false;
 }
 
+bool GameObject::ActiveChain() const {
+    if (mChainEpoch != gStructureEpoch) {
+        const Transform* parent = mTransform->Parent();
+        mChainActive = mActive && !mTemplate && (!parent || parent->GetGameObject()->ActiveChain());
+        mChainEpoch = gStructureEpoch;
+    }
+    return mChainActive;
+}
+
 bool GameObject::ActiveInHierarchy() const {
     if (!mScene || !mScene->IsRunning() || !IsAlive()) {
         return false;
     }
-    for (const Transform* t = mTransform; t; t = t->Parent()) {
-        const GameObject* o = t->GetGameObject();
-        if (!o->mActive || o->mTemplate)
-            return false;
-    }
-    return true;
+    return ActiveChain();
 }
 
 namespace {
@@ -63,6 +80,7 @@ void GameObject::SetActive(bool active) {
     }
     bool wasLive = ActiveInHierarchy();
     mActive = active;
+    NoteStructureChange();
     bool isLive = ActiveInHierarchy();
     if (!wasLive && isLive) {
         ForTree(this, [](GameObject* o) {
@@ -78,7 +96,7 @@ std::vector<Behaviour*> GameObject::Behaviours() const {
     std::vector<Behaviour*> out;
     for (const auto& c : mComponents) {
         if (c->IsAlive()) {
-            if (auto* b = c->AsBehaviour())
+            if (Behaviour* b = c->AsBehaviour())
                 out.push_back(b);
         }
     }
@@ -88,6 +106,7 @@ std::vector<Behaviour*> GameObject::Behaviours() const {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     component->mGameObject = this;
     mComponents.push_back(std::move(component));
+    NoteStructureChange();
     if (ActiveInHierarchy()) {
         RefreshLifecycle();
     }
@@ -96,12 +115,13 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 void GameObject::AttachCloned(std::unique_ptr<Component> component) {
     component->mGameObject = this;
     mComponents.push_back(std::move(component));
+    NoteStructureChange();
 }
 
 void GameObject::RefreshLifecycle() {
     // Index loop: a handler may add components to this object.
     for (size_t i = 0; i < mComponents.size(); ++i) {
-        auto* b = mComponents[i]->AsBehaviour();
+        Behaviour* b = mComponents[i]->AsBehaviour();
         if (!b || !b->IsAlive() || !ActiveInHierarchy()) {
             continue;
         }
@@ -118,7 +138,7 @@ void GameObject::RefreshLifecycle() {
 
 void GameObject::DisableBehaviours() {
     for (size_t i = 0; i < mComponents.size(); ++i) {
-        auto* b = mComponents[i]->AsBehaviour();
+        Behaviour* b = mComponents[i]->AsBehaviour();
         if (!b)
             continue;
         b->StopAllCoroutines();
@@ -138,6 +158,7 @@ void GameObject::MarkPendingDestroy() {
             c->Invalidate();
         o->Invalidate();
     });
+    NoteStructureChange();
     if (mScene) {
         mScene->mHasDestroyed = true;
     }
@@ -161,7 +182,7 @@ void Retire(Behaviour& b) {
 void GameObject::RetireBehaviours() {
     // Index loop: a destroy handler may add components.
     for (size_t i = 0; i < mComponents.size(); ++i) {
-        if (auto* b = mComponents[i]->AsBehaviour())
+        if (Behaviour* b = mComponents[i]->AsBehaviour())
             Retire(*b);
     }
 }
@@ -173,9 +194,10 @@ void GameObject::RemoveDeadComponents() {
             ++i;
             continue;
         }
-        if (auto* b = c->AsBehaviour())
+        if (Behaviour* b = c->AsBehaviour())
             Retire(*b);
         mComponents.erase(mComponents.begin() + static_cast<std::ptrdiff_t>(i));
+        NoteStructureChange();
     }
 }
 
@@ -195,6 +217,7 @@ void Destroy(Component* component) {
         return;
     }
     component->Invalidate();
+    GameObject::NoteStructureChange();
     if (owner && owner->GetScene()) {
         owner->GetScene()->FlagDestroyed();
     }

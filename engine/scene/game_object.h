@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,13 @@ public:
 
     /// Template objects are kept to be copied; their handlers never run.
     bool IsTemplate() const;
+
+    /// Grows at every change that can change which objects are live in their hierarchy or which
+    /// behaviours a scene runs (activity, parents, templates, components added, enabled, disabled
+    /// or destroyed, objects made or freed, scenes started or unloaded); the caches of both
+    /// compare against it.
+    static std::uint64_t StructureEpoch();
+    static void NoteStructureChange();
 
     /// Adds a component. In a running scene on an active object it wakes at once.
     template <class T>
@@ -111,7 +119,10 @@ public:
     std::vector<Behaviour*> Behaviours() const;
 
     // Engine side.
-    void SetTemplateFlag(bool isTemplate) { mTemplate = isTemplate; }
+    void SetTemplateFlag(bool isTemplate) {
+        mTemplate = isTemplate;
+        NoteStructureChange();
+    }
     bool PendingDestroy() const { return mPendingDestroy; }
     void MarkPendingDestroy();
     void RemoveDeadComponents();
@@ -142,9 +153,14 @@ private:
     std::vector<std::unique_ptr<Component>> mComponents;
     std::string mTag = "Untagged";
     int mLayer = 0;
+    /// Active itself and all its parents, not a template (cached until the next structure change).
+    bool ActiveChain() const;
+
     bool mActive = true;
     bool mTemplate = false;
     bool mPendingDestroy = false;
+    mutable bool mChainActive = false;
+    mutable std::uint64_t mChainEpoch = 0;
 };
 
 /// Destroys an object (with its children) or a component at the end of the frame; handles to it

@@ -22,6 +22,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     object->SetName(std::move(name));
     GameObject* raw = object.get();
     mObjects.push_back(std::move(object));
+    GameObject::NoteStructureChange();
     if (parent) {
         raw->GetTransform()->SetParent(parent->GetTransform(), false);
     }
@@ -68,22 +69,30 @@ std::vector<GameObject*> Scene::Objects() const {
     return out;
 }
 
-std::vector<Behaviour*> Scene::LiveBehaviours() const {
-    std::vector<Behaviour*> out;
-    for (const auto& o : mObjects) {
-        if (!o->IsAlive() || !o->ActiveInHierarchy())
-            continue;
-        for (const auto& c : o->Components()) {
-            auto* b = c->AsBehaviour();
-            if (b && b->IsAlive() && b->IsEnabled())
-                out.push_back(b);
+const std::vector<Behaviour*>& Scene::KeptLiveBehaviours() const {
+    if (mLiveEpoch != GameObject::StructureEpoch()) {
+        mLive.clear();
+        for (const auto& o : mObjects) {
+            if (!o->IsAlive() || !o->ActiveInHierarchy())
+                continue;
+            for (const auto& c : o->Components()) {
+                Behaviour* b = c->AsBehaviour();
+                if (b && b->IsAlive() && b->IsEnabled())
+                    mLive.push_back(b);
+            }
         }
+        mLiveEpoch = GameObject::StructureEpoch();
     }
-    return out;
+    return mLive;
+}
+
+std::vector<Behaviour*> Scene::LiveBehaviours() const {
+    return KeptLiveBehaviours();
 }
 
 void Scene::Activate() {
     mRunning = true;
+    GameObject::NoteStructureChange();
     // Index loop: waking handlers may make objects.
     for (size_t i = 0; i < mObjects.size(); ++i) {
         GameObject* o = mObjects[i].get();
@@ -123,8 +132,13 @@ void Scene::RunRoutines() {
         GameObject* o = mObjects[i].get();
         if (!o->IsAlive() || !o->ActiveInHierarchy())
             continue;
-        for (Behaviour* b : o->Behaviours()) {
-            if (b->IsAlive() && b->RunningRoutines() > 0)
+        // The components there now: one added by a routine waits for the next frame. Components
+        // are only freed at the end of the frame, so indices stay valid.
+        const auto& components = o->Components();
+        const size_t count = components.size();
+        for (size_t j = 0; j < count; ++j) {
+            Behaviour* b = components[j]->AsBehaviour();
+            if (b && b->IsAlive() && b->RunningRoutines() > 0)
                 b->StepRoutines();
         }
     }
@@ -166,6 +180,7 @@ void Scene::FlushDestroyed() {
                 t->SetParent(nullptr, false);
         }
         std::erase_if(mObjects, [](const std::unique_ptr<GameObject>& o) { return o->PendingDestroy(); });
+        GameObject::NoteStructureChange();
     }
 }
 
@@ -179,6 +194,8 @@ void Scene::Unload() {
     }
     mRunning = false;
     mObjects.clear();
+    mLive.clear();
+    GameObject::NoteStructureChange();
     mSystemOrder.clear();
     mSystems.clear();
 }

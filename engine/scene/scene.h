@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +102,9 @@ public:
     void Unload();
     /// Live behaviours in object creation order (a snapshot safe against changes while iterating).
     std::vector<Behaviour*> LiveBehaviours() const;
+    /// The same list, kept between structure changes (see GameObject::StructureEpoch) instead of
+    /// being gathered again for every phase; valid until the next change.
+    const std::vector<Behaviour*>& KeptLiveBehaviours() const;
 
 private:
     friend class GameObject;
@@ -109,6 +113,8 @@ private:
     bool mRunning = false;
     bool mHasDestroyed = false;
     std::vector<std::unique_ptr<GameObject>> mObjects;
+    mutable std::vector<Behaviour*> mLive;
+    mutable std::uint64_t mLiveEpoch = 0;
     std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> mSystems;
     std::vector<SceneSystem*> mSystemOrder;
 };

@@ -153,6 +153,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent) {
         parent->mChildren.push_back(this);
     }
+    GameObject::NoteStructureChange();
     if (worldPositionStays) {
         SetPosition(position);
         SetRotation(rotation);

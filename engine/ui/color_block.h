@@ -10,6 +10,9 @@ struct ColorBlock {
     glm::vec4 normalColor{1.0f, 1.0f, 1.0f, 1.0f};
     glm::vec4 highlightedColor{0.96f, 0.96f, 0.96f, 1.0f};
     glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
+    /// The keyboard and pad focus: plainly brighter and warmer than the rest, so it reads across
+    /// a room.
+    glm::vec4 selectedColor{1.0f, 1.0f, 0.45f, 1.0f};
     glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     /// Scales every tint (clamped to 1 to 5 when the tint is computed).
     float colorMultiplier = 1.0f;

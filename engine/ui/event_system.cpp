@@ -6,6 +6,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/draw_order.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -32,7 +33,7 @@ GameObject* EventSystem::WidgetAt(const glm::vec2& screenPoint) {
     Scene* scene = scenes ? scenes->ActiveScene() : nullptr;
     if (!scene)
         return nullptr;
-    std::vector<GameObject*> objects = scene->Objects();
+    const std::vector<GameObject*> objects = HierarchyOrder(*scene);
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
         GameObject* o = *it;
         if (o->ActiveInHierarchy() && CatchesPointer(*o, screenPoint))
@@ -59,6 +60,8 @@ bool EventSystem::IsPointerOverWidget(int pointerId) {
 void EventSystem::Update() {
     Track(-1, Input::MousePosition(), Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0), false);
     for (const Touch& t : Input::Touches()) {
+        if (t.fromMouse)
+            continue;
         Track(t.fingerId, t.position, t.phase == TouchPhase::Began, t.phase == TouchPhase::Ended,
               t.phase == TouchPhase::Canceled);
     }

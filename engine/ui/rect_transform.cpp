@@ -1,6 +1,7 @@
 #include "engine/ui/rect_transform.h"
 
 #include "engine/scene/game_object.h"
+#include "engine/ui/layout_scaler.h"
 
 namespace engine {
 
@@ -13,7 +14,7 @@ RectTransform* RectTransform::ParentRect() const {
     return nullptr;
 }
 
-ScreenRect RectTransform::ScreenRectangle() const {
+ScreenRect RectTransform::LayoutRectangle() const {
     glm::vec2 origin{0.0f};
     // Iterative so a deep widget tree costs no recursion.
     for (const RectTransform* p = ParentRect(); p; p = p->ParentRect())
@@ -21,12 +22,17 @@ ScreenRect RectTransform::ScreenRectangle() const {
     return ScreenRect{origin + anchoredPosition, size};
 }
 
+ScreenRect RectTransform::ScreenRectangle() const {
+    return LayoutScaler::ForScreen().ToScreen(LayoutRectangle());
+}
+
 void RectTransform::SetScreenRectangle(const ScreenRect& rect) {
+    const ScreenRect layout = LayoutScaler::ForScreen().ToLayout(rect);
     glm::vec2 origin{0.0f};
     if (const RectTransform* parent = ParentRect())
-        origin = parent->ScreenRectangle().position;
-    anchoredPosition = rect.position - origin;
-    size = rect.size;
+        origin = parent->LayoutRectangle().position;
+    anchoredPosition = layout.position - origin;
+    size = layout.size;
 }
 
 }  // namespace engine

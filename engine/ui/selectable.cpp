@@ -19,6 +19,8 @@ SelectionState Selectable::State() const {
         return SelectionState::Disabled;
     if (mPressed)
         return SelectionState::Pressed;
+    if (mFocused)
+        return SelectionState::Selected;
     if (mHovered)
         return SelectionState::Highlighted;
     return SelectionState::Normal;
@@ -35,6 +37,9 @@ glm::vec4 Selectable::Tint() const {
         case SelectionState::Pressed:
             tint = colors.pressedColor;
             break;
+        case SelectionState::Selected:
+            tint = colors.selectedColor;
+            break;
         case SelectionState::Disabled:
             tint = colors.disabledColor;
             break;
@@ -45,6 +50,8 @@ glm::vec4 Selectable::Tint() const {
 bool Selectable::Click() {
     if (!IsInteractable())
         return false;
+    if (AudioSource* sound = clickSound.Get())
+        sound->Play();
     OnClick();
     return true;
 }

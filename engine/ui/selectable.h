@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/ref.h"
 #include "engine/scene/component.h"
 #include "engine/ui/color_block.h"
@@ -10,13 +11,16 @@
 namespace engine {
 
 /// The state a selectable widget shows.
-enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
+/// Selected: it holds the keyboard and pad focus.
+enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
 /// Base of the widgets the player presses (button, toggle, slider): the interactable flag, the
 /// colour block and its target graphic, and the pointer states the event system drives.
 class Selectable : public Behaviour {
 public:
     ColorBlock colors;
+    /// Played on every click that does the widget's action; may be empty.
+    Ref<AudioSource> clickSound;
     /// The graphic the tint applies to (usually the image on the same object); may be empty.
     Ref<Graphic> targetGraphic;
 
@@ -39,6 +43,10 @@ public:
     void PointerDown() { mPressed = true; }
     void PointerUp() { mPressed = false; }
 
+    /// The keyboard and pad focus is on this widget (a focus navigator moves it).
+    bool Focused() const { return mFocused; }
+    void SetFocused(bool focused) { mFocused = focused; }
+
 protected:
     /// The widget's action on a click; called only when interactable.
     virtual void OnClick() {}
@@ -47,6 +55,7 @@ private:
     bool mInteractable = true;
     bool mHovered = false;
     bool mPressed = false;
+    bool mFocused = false;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/ref.h"
+#include "engine/graphics/canvas_repair.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -222,6 +223,7 @@ private:
     // State (see the field list of the surface); the vertex shapes live in the deformer.
     std::shared_ptr<engine::RenderTexture> mRenderTex;
     std::shared_ptr<engine::Material> mTrackMaterial;
+    engine::CanvasRepair mCanvasRepair;
     std::thread mMultithread;
     std::unique_ptr<VertexDeformer> mDeformer;
     engine::Ref<engine::MeshFilter> mMeshF;

@@ -49,6 +49,10 @@ void Furrow_Object::SetUpTextureMode(std::shared_ptr<engine::Material> material)
     if (frw_Canvas) {
         engine::CanvasDrawing::Copy(*frw_Canvas, *mRenderTex);
     }
+    // Found clean now, at set-up, so the first repair of the race touches only what was marked.
+    if (frw_SurfaceRepairShader && frw_CanvasRepairCopy) {
+        mCanvasRepair.Prepare(*mRenderTex, frw_CanvasRepairCopy);
+    }
 }
 
 void Furrow_Object::PUBLIC_SHADERtype_CreateTrack(const glm::vec2& TextureCoords, float Size,
@@ -62,6 +66,10 @@ void Furrow_Object::PUBLIC_SHADERtype_CreateTrack(const glm::vec2& TextureCoords
         SetEnabled(false);
         return;
     }
+    // The brush is shared and keeps the last rotation set, even by a stamp that draws nothing.
+    if (TrackBrush) {
+        TrackBrush->SetFloat("_Rotation", Y_Rotation);
+    }
     if (!TrackGraphic) {
         return;
     }
@@ -69,7 +77,6 @@ void Furrow_Object::PUBLIC_SHADERtype_CreateTrack(const glm::vec2& TextureCoords
     const engine::Rect square{centre.x - Size / 2.0f, centre.y - Size / 2.0f, Size, Size};
     engine::CanvasDrawing drawing(*mRenderTex);
     if (TrackBrush) {
-        TrackBrush->SetFloat("_Rotation", Y_Rotation);
         drawing.DrawTexture(square, *TrackGraphic, *TrackBrush);
     } else {
         drawing.DrawTexture(square, *TrackGraphic);
@@ -100,7 +107,11 @@ void Furrow_Object::RepairDraw() {
     if (!mRenderTex) {
         return;
     }
-    DrawOverCanvas(*mRenderTex, *frw_CanvasRepairCopy, frw_RepairBrushType.get());
+    if (frw_RepairBrushType) {
+        mCanvasRepair.Draw(*mRenderTex, frw_CanvasRepairCopy, *frw_RepairBrushType);
+    } else {
+        DrawOverCanvas(*mRenderTex, *frw_CanvasRepairCopy, nullptr);
+    }
 }
 
 void Furrow_Object::PUBLIC_SHADERtype_ClearCanvasContent() {

@@ -12,10 +12,14 @@ namespace game {
 // the indexed one, the worker) calls these very functions; they rely on IEEE arithmetic without
 // contraction into fused multiply-adds.
 
-/// Squared length of the difference below 1e-10 (as a 32-bit float), i.e. closer than 1e-5.
+/// The equality threshold on the squared distance: 9.9999994e-11, the float just below 1e-10 (the
+/// literal 1e-10f rounds up to 1.00000001e-10 instead).
+inline constexpr float kVertexEqualSquaredDistance = 9.9999994e-11f;
+
+/// Squared length of the difference below kVertexEqualSquaredDistance, i.e. closer than 1e-5.
 inline bool VerticesEqual(const glm::vec3& a, const glm::vec3& b) {
     const glm::vec3 d = a - b;
-    return glm::dot(d, d) < 1e-10f;
+    return glm::dot(d, d) < kVertexEqualSquaredDistance;
 }
 
 /// Clamps to [0, 1]; NaN (an infinite speed times a zero frame) counts as 0, so nothing moves.

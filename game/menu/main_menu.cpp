@@ -15,6 +15,7 @@
 #include "game/common/registered_instance.h"
 #include "game/menu/level_string.h"
 #include "game/state/saved_keys.h"
+#include "game/state/saved_level.h"
 #include "platform/ads/ad_service.h"
 #include "platform/review/review_manager.h"
 #include "platform/vehicle/controller_mode.h"
@@ -77,19 +78,21 @@ void MainMenu::Start() {
     for (LevelSetting& level : levelSetting)
         level.locked = false;
 
-    const int scene = SavedGame::CurrentLevelNumber();
-    const int position = SavedGame::CurrentLevelPosition();
-    const int unlocked = SavedGame::CurrentLevelUnlocked();
-    currentLevel(MakeLevelString(scene, position, unlocked));
-    engine::Log::Info("Ahanda buradasın Start , " + MakeLevelString(scene, position, unlocked));
+    // A saved level the build cannot start is mended before the menu offers it.
+    engine::SceneManager* scenes = engine::SceneManager::Current();
+    const SavedLevel saved =
+        CheckSavedLevel("MainMenu", [scenes](int scene) { return !scenes || scenes->IsInBuild(scene); });
+    currentLevel(MakeLevelString(saved.scene, saved.position, saved.unlocked));
+    engine::Log::Info("Ahanda buradasın Start , " +
+                      MakeLevelString(saved.scene, saved.position, saved.unlocked));
 
     // Also shows the saved vehicle already, since the shown index is still 0 here.
     CurrentPanel(static_cast<int>(Panels::MainMenu));
 
-    // The stored quality is 1-based; 0 means never set.
+    // The stored quality is 1-based; 0 means never set. Any stored int may come back.
     const int quality = SavedGame::QualitySettings();
     if (quality != 0) {
-        engine::QualitySettings::SetQualityLevel(quality - 1, true);
+        engine::QualitySettings::SetQualityLevel(AddClamped(quality, -1), true);
     } else {
         SavedGame::SetQualitySettings(1);
         engine::QualitySettings::SetQualityLevel(1, true);
@@ -262,7 +265,7 @@ void MainMenu::ControlModeJoystick(engine::Toggle* value) {
 }
 
 void MainMenu::QualitySetting(int quality) {
-    engine::QualitySettings::SetQualityLevel(quality - 1, true);
+    engine::QualitySettings::SetQualityLevel(AddClamped(quality, -1), true);
     SavedGame::SetQualitySettings(quality);
 }
 
@@ -423,6 +426,8 @@ void MainMenu::Orbit() {
 // ---- Level list ----
 
 void MainMenu::currentLevel(const std::string& currentScnesNumberAndPositionNumberAnLevelIndex) {
+    // ShowRewiew and the three progress keys go to the file as one commit.
+    SavedGameBatch batch;
     std::optional<std::vector<int>> numbers =
         ParseLevelNumbers(currentScnesNumberAndPositionNumberAnLevelIndex);
     if (!numbers)
@@ -454,6 +459,7 @@ void MainMenu::currentLevel(const std::string& currentScnesNumberAndPositionNumb
 }
 
 void MainMenu::CheckLevelUnLocked() {
+    SavedGameBatch batch;
     if (SavedGame::CurrentLevelNumber() == 0) {
         SavedGame::SetCurrentLevelNumber(2);
         SavedGame::SetCurrentLevelPosition(1);

@@ -4,11 +4,13 @@
 
 #include "engine/app/application.h"
 #include "engine/log/log.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "engine/time/time.h"
-#include "game/race/race_text.h"
 #include "game/common/registered_instance.h"
+#include "game/race/race_text.h"
 #include "game/state/saved_keys.h"
+#include "game/state/saved_level.h"
 
 namespace game {
 namespace {
@@ -73,7 +75,22 @@ void CarSelectAndCreate::Start() {
     SavedGame::SetStartPosition(1);
     Registry().Register(this);
 
-    const int position = SavedGame::CurrentLevelPosition();
+    int position = SavedGame::CurrentLevelPosition();
+    const engine::Scene* scene = GetGameObject()->GetScene();
+    const int buildIndex = scene ? scene->BuildIndex() : -1;
+    if (!InStartRange(position) && buildIndex >= kFirstLevelScene) {
+        // In a level of the build, a damaged save, an old build or a kill can leave a position
+        // that has no start: the race would have no vehicle and the saved level would stay broken.
+        const SavedLevel first = FirstLevelOf(buildIndex);
+        engine::Log::Warning("CarSelectAndCreate: the saved start position " + std::to_string(position) +
+                             " is outside 1 to 10; starting at position 1 of scene " +
+                             std::to_string(first.scene));
+        SavedGameBatch batch;
+        SavedGame::SetCurrentLevelNumber(first.scene);
+        SavedGame::SetCurrentLevelPosition(first.position);
+        SavedGame::SetCurrentLevelUnlocked(first.unlocked);
+        position = first.position;
+    }
     if (InStartRange(position)) {
         engine::GameObject* group = StartObjects(position)->Get();
         if (!group) {

@@ -82,13 +82,18 @@ void FinishPanel::FinishPanelOpen() {
         return;
     }
     const int position = SavedGame::CurrentLevelPosition();
-    if (position == kPositionsPerScene) {
-        SavedGame::SetCurrentLevelNumber(scene + 1);
-        SavedGame::SetCurrentLevelPosition(1);
-    } else {
-        SavedGame::SetCurrentLevelPosition(position + 1);
+    {
+        // The three keys name one level: a kill between them would leave a level that does not
+        // exist. The checkpoint that opened the finish adds its coins inside the same batch.
+        SavedGameBatch batch;
+        if (position == kPositionsPerScene) {
+            SavedGame::SetCurrentLevelNumber(AddClamped(scene, 1));
+            SavedGame::SetCurrentLevelPosition(1);
+        } else {
+            SavedGame::SetCurrentLevelPosition(AddClamped(position, 1));
+        }
+        SavedGame::SetCurrentLevelUnlocked(AddClamped(unlocked, 1));
     }
-    SavedGame::SetCurrentLevelUnlocked(unlocked + 1);
 
     // The progression may name a scene the build does not hold (past the last level scene): the
     // way on ends here, as after the last level.

@@ -8,8 +8,8 @@
 #include "engine/log/log.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/time/time.h"
-#include "game/race/race_text.h"
 #include "game/common/registered_instance.h"
+#include "game/race/race_text.h"
 #include "game/state/saved_keys.h"
 #include "platform/ads/ad_service.h"
 
@@ -78,10 +78,12 @@ void GameUI::StartingGameTimer() {
     if (startTimer != 0.0f || gameStarted) {
         const float size = static_cast<float>(startTimeFontSize);
         startTimeFontSize = static_cast<int>(size + (1.0f - size) * std::min(1.0f, 2.0f * dt));
+        text->fontSize = startTimeFontSize;
         return;
     }
     startTimer = 1.0f;
     startTimeFontSize = kTickFontSize;
+    text->fontSize = startTimeFontSize;
     auto* source = text->GetGameObject()->GetComponent<engine::AudioSource>();
     if (!source) {
         Missing("StartingGameTimer", "the countdown text's audio source");

@@ -28,8 +28,8 @@ public:
     Sounds sounds;
     /// The race screen's pause button; the finish disables it.
     engine::Ref<engine::Button> PauseButton;
-    /// Font size of the countdown text (the text widget has none of its own yet): the scene sets the
-    /// authored size, each tick sets 200, and it shrinks toward 1 in between.
+    /// Font size of the countdown text, written into the text every step: the scene sets the authored
+    /// size, each tick sets 200, and it shrinks toward 1 in between.
     int startTimeFontSize = 60;
 
     /// Seconds left until the next countdown step.

@@ -7,6 +7,8 @@ namespace game {
 
 void Pickup::OnTriggerEnter(engine::Collider&) {
     Pay(CarSelectAndCreate::Instance());
+    if (engine::AudioSource* sound = pickupSound.Get())
+        sound->Play();
     engine::Destroy(GetGameObject());
 }
 

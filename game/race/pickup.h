@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/audio/audio_source.h"
+#include "engine/core/ref.h"
 #include "engine/scene/component.h"
 
 namespace game {
@@ -12,6 +14,9 @@ class CarSelectAndCreate;
 /// destroyed earlier in that step.
 class Pickup : public engine::Behaviour {
 public:
+    /// Played when the pickup pays; it must live outside the pickup, which is gone at once. Optional.
+    engine::Ref<engine::AudioSource> pickupSound;
+
     void OnTriggerEnter(engine::Collider& other) final;
 
 protected:

@@ -7,6 +7,7 @@
 #include "engine/scene/game_object.h"
 #include "game/race/car_select_and_create.h"
 #include "game/race/waypoint_controller.h"
+#include "game/state/saved_keys.h"
 
 namespace game {
 
@@ -36,6 +37,9 @@ void Waypoint::OnTriggerEnter(engine::Collider& other) {
         engine::Log::Error("Waypoint '" + GetGameObject()->Name() + "': waypointController is missing");
         return;
     }
+    // The last checkpoint's event is the finish: its progress and this checkpoint's coins are one
+    // commit of the saved game.
+    SavedGameBatch batch;
     if (!route->WaypointEvent(waypointNumber)) {
         return;
     }

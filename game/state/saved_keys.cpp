@@ -22,14 +22,18 @@ void SetFloat(std::string_view key, float value) {
 }
 
 int AddInt(std::string_view key, int delta) {
-    std::int64_t sum = static_cast<std::int64_t>(Int(key)) + delta;
-    int value = static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
-                                                          std::numeric_limits<std::int32_t>::max()));
+    int value = AddClamped(Int(key), delta);
     SetInt(key, value);
     return value;
 }
 
 }  // namespace
+
+int AddClamped(int a, int b) {
+    std::int64_t sum = static_cast<std::int64_t>(a) + b;
+    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                     std::numeric_limits<std::int32_t>::max()));
+}
 
 std::string BoughtVehicleKey(int index) {
     return std::string(keys::BoughtVehicle) + std::to_string(index);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/prefs/preference_store.h"
+
 namespace game {
 
 /// The key texts of the saved game, exactly as stored. Case-sensitive.
@@ -40,6 +42,21 @@ inline constexpr std::string_view Whell = "Whell";
 inline constexpr std::string_view Joystick = "Joystick";
 inline constexpr std::array<std::string_view, 4> Names = {Buttons, Accel, Whell, Joystick};
 }  // namespace control_modes
+
+/// a + b clamped to the int range. Stored values may be anything a damaged or old save holds, so
+/// every sum on one saturates instead of overflowing.
+int AddClamped(int a, int b);
+
+/// Writes to the saved game made while it lives reach the file as one commit: after a kill or a
+/// power cut the file holds all of them or none. Every change spread over several keys (the
+/// chosen level, the finish's progress with its coins) is written inside one.
+class SavedGameBatch {
+public:
+    SavedGameBatch() : mBatch(engine::Prefs()) {}
+
+private:
+    engine::PreferenceStore::Batch mBatch;
+};
 
 /// "BoughtVehicle" followed by the index, e.g. "BoughtVehicle7".
 std::string BoughtVehicleKey(int index);

@@ -68,6 +68,10 @@ void LocalAdService::Show(const std::string& placementId) {
     mPhaseStart = engine::Time::UnscaledNow();
 }
 
+double LocalAdService::ShowingSeconds() const {
+    return IsShowing() ? engine::Time::UnscaledNow() - mPhaseStart : 0.0;
+}
+
 void LocalAdService::Skip() {
     if (IsShowing()) {
         mSkipRequested = true;

@@ -46,6 +46,10 @@ public:
     /// The player skips the video now playing: it ends as skipped at the next frame.
     void Skip();
     bool IsShowing() const { return mPhase == Phase::Starting || mPhase == Phase::Playing; }
+    /// Unscaled seconds since the video now showing was asked for; 0 when none shows.
+    double ShowingSeconds() const;
+    /// Seconds a video lasts when watched to the end.
+    double VideoSeconds() const { return mSettings.videoSeconds; }
     bool TestMode() const { return mTestMode; }
     const std::string& GameId() const { return mGameId; }
     /// Videos shown since construction (failed ones included).

@@ -8,6 +8,16 @@ namespace platform {
 
 namespace {
 int gNextToken = 0;
+int gOpenFlows = 0;
+int gAnswers = 0;
+}  // namespace
+
+int LocalReviewFlowsOpen() {
+    return gOpenFlows;
+}
+
+void AnswerLocalReviewFlow() {
+    ++gAnswers;
 }
 
 LocalReviewSettings& LocalReview() {
@@ -23,10 +33,18 @@ LocalReviewStats& LocalReviewCounters() {
 void ResetLocalReview() {
     LocalReview() = LocalReviewSettings{};
     LocalReviewCounters() = LocalReviewStats{};
+    gOpenFlows = 0;
 }
 
 LocalReviewManager::LocalReviewManager() : mPump([this] { Step(); }) {
     ++LocalReviewCounters().managersCreated;
+}
+
+LocalReviewManager::~LocalReviewManager() {
+    for (const Pending& p : mPending) {
+        if (p.flow)
+            gOpenFlows = std::max(gOpenFlows - 1, 0);
+    }
 }
 
 std::shared_ptr<ReviewOperation> LocalReviewManager::RequestReviewFlow() {
@@ -57,6 +75,9 @@ std::shared_ptr<ReviewOperation> LocalReviewManager::LaunchReviewFlow(const Revi
         // A granted request is good for one flow.
         mGranted.erase(granted);
         ++LocalReviewCounters().launches;
+        p.flow = true;
+        p.answers = gAnswers;
+        ++gOpenFlows;
     }
     mPending.push_back(std::move(p));
     mPump.Ensure();
@@ -67,7 +88,9 @@ void LocalReviewManager::Step() {
     double now = engine::Time::UnscaledNow();
     std::vector<Pending> due;
     for (auto it = mPending.begin(); it != mPending.end();) {
-        if (it->due <= now) {
+        if (it->due <= now || (it->flow && it->answers != gAnswers)) {
+            if (it->flow)
+                gOpenFlows = std::max(gOpenFlows - 1, 0);
             due.push_back(std::move(*it));
             it = mPending.erase(it);
         } else {

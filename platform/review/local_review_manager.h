@@ -33,13 +33,22 @@ LocalReviewSettings& LocalReview();
 LocalReviewStats& LocalReviewCounters();
 /// Default settings and zero counters.
 void ResetLocalReview();
+/// Review flows launched and not yet closed: a front end shows its review dialog while one is open.
+int LocalReviewFlowsOpen();
+/// The player answered the review dialog (rate or later): every open flow closes at the next frame,
+/// whatever time it had left.
+void AnswerLocalReviewFlow();
 
 /// A review service without a store: a request completes after a short time with the configured
 /// error code and, without an error, review information; a launch with that information completes
-/// when the (imagined) flow closes; a launch with other information completes with InvalidRequest.
+/// when the flow closes (the player answers, or launchSeconds pass); a launch with other
+/// information completes with InvalidRequest.
 class LocalReviewManager : public ReviewManager {
 public:
     LocalReviewManager();
+    ~LocalReviewManager() override;
+    LocalReviewManager(const LocalReviewManager&) = delete;
+    LocalReviewManager& operator=(const LocalReviewManager&) = delete;
 
     std::shared_ptr<ReviewOperation> RequestReviewFlow() override;
     std::shared_ptr<ReviewOperation> LaunchReviewFlow(const ReviewInfo& info) override;
@@ -50,6 +59,8 @@ private:
         double due = 0.0;
         ReviewError error = ReviewError::NoError;
         std::optional<ReviewInfo> result;
+        bool flow = false;  // a launched review flow, open until answered or due
+        int answers = 0;    // answers given before the launch
     };
     void Step();
     engine::FramePump mPump;

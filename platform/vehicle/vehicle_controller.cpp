@@ -57,8 +57,10 @@ engine::Rigidbody* VehicleController::Body() const {
 void VehicleController::StartEngine() {
     engineRunning = true;
     engine::AudioSource* sound = engineSound.Get();
-    if (sound && !sound->IsPlaying())
+    if (sound && !sound->IsPlaying()) {
+        UpdateEngineSound(1.0f);
         sound->Play();
+    }
 }
 
 void VehicleController::StopEngine() {
@@ -268,6 +270,20 @@ void VehicleController::DriveWheels(const DrivingInput& input, float dt) {
 
 void VehicleController::LateUpdate() {
     UpdateVisuals();
+    UpdateEngineSound(std::clamp(engineSoundSettings.response * engine::Time::DeltaTime(), 0.0f, 1.0f));
+}
+
+void VehicleController::UpdateEngineSound(float follow) {
+    engine::AudioSource* sound = engineSound.Get();
+    if (!sound || !engineRunning)
+        return;
+    const EngineSoundSettings& s = engineSoundSettings;
+    const float load = EngineLoad();
+    const float throttle = std::clamp(std::abs(mApplied.throttle), 0.0f, 1.0f);
+    const float pitch = s.basePitch + s.loadPitch * load + s.throttlePitch * throttle;
+    const float volume = std::min(1.0f, s.idleVolume + s.throttleVolume * throttle + s.loadVolume * load);
+    sound->SetPitch(glm::mix(sound->Pitch(), pitch, follow));
+    sound->SetVolume(glm::mix(sound->Volume(), volume, follow));
 }
 
 void VehicleController::UpdateVisuals() {

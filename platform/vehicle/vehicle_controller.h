@@ -7,6 +7,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "platform/vehicle/driving_input.h"
+#include "platform/vehicle/engine_sound_settings.h"
 #include "platform/vehicle/vehicle_settings.h"
 #include "platform/vehicle/wheel_settings.h"
 #include "platform/vehicle/wheel_state.h"
@@ -37,6 +38,8 @@ public:
     /// The engine's sound (give it a looping clip, not playing on wake): it plays from the engine's
     /// start and stops with the engine. Optional.
     engine::Ref<engine::AudioSource> engineSound;
+    /// How the engine sound's pitch and volume follow the engine load and the throttle.
+    EngineSoundSettings engineSoundSettings;
 
     /// The current vehicle, or null when none woke or it was destroyed (or its scene unloaded).
     static VehicleController* Current();
@@ -56,7 +59,7 @@ public:
     /// Signed speed along the vehicle's forward axis, m/s.
     float ForwardSpeed() const;
     const std::vector<WheelState>& WheelStates() const { return mWheelStates; }
-    /// 0 at idle to 1 at top speed; drives the engine sound's pitch.
+    /// 0 with the engine off, 0.15 at idle to 1 at top speed; drives the engine sound's pitch.
     float EngineLoad() const;
 
     /// Four wheels at (±halfTrack, anchorY, frontZ) steering and (±halfTrack, anchorY, rearZ) driven
@@ -73,6 +76,8 @@ private:
     void ApplyFreeze();
     void DriveWheels(const DrivingInput& input, float dt);
     void UpdateVisuals();
+    /// Moves the engine sound's pitch and volume that share of the way to where the engine is.
+    void UpdateEngineSound(float follow);
 
     engine::Ref<engine::Rigidbody> mBody;
     DrivingInput mDirectInput;

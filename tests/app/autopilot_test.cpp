@@ -178,6 +178,19 @@ TEST_F(AutopilotRun, AtTheLastLevelOfTheBuildTheRunEndsForWantOfANextLevel) {
     EXPECT_EQ(game::SavedGame::CurrentLevelUnlocked(), 100);
 }
 
+TEST_F(AutopilotRun, AStartTheMenuRefusesFailsTheRunInsteadOfWaitingForever) {
+    // A build without level scenes: the level list chooses scene 2, which the start cannot load.
+    std::vector<engine::SceneDefinition> list = content::BuildList();
+    list.resize(2);
+    pilot = std::make_unique<app::Autopilot>(app::AutopilotSettings{});
+    engine = std::make_unique<engine::Engine>(std::move(list));
+    engine->AddFrameBeginHook([this] { pilot->Step(); });
+    ASSERT_TRUE(engine->Start(0));
+    engine->RunUntil([this] { return pilot->Done() || pilot->Failed(); }, 60 * 60);
+    EXPECT_TRUE(pilot->Failed());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "autopilot: the menu did not start a race"));
+}
+
 TEST(OffroadBinary, TwoAutopilotLevelsEndByThemselvesAndSaveTheProgress) {
     engine::TempFolder folder;
     const std::string dir = folder.Path().string();

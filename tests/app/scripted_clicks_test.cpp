@@ -19,8 +19,9 @@ protected:
         engine::Engine engine(content::BuildList());
         ASSERT_TRUE(engine.Start(0));
         for (int i = 0; i < frames; ++i) {
-            clicks.Step(engine::Time::Now());
+            clicks.Step();
             engine.Tick();
+            levelSeen = levelSeen || engine.Scenes().ActiveBuildIndex() == 2;
             // Counted in frames of the fixed headless frame time.
             if (engine.Scenes().ActiveBuildIndex() == 1 && menuFrame < 0)
                 menuFrame = i;
@@ -32,6 +33,7 @@ protected:
     engine::LogCapture mLog;
     int menuFrame = -1;
     int levelFrame = -1;
+    bool levelSeen = false;
 };
 
 }  // namespace
@@ -59,6 +61,17 @@ TEST_F(ScriptedRun, RewardedVideoAddsFiveHundredCoins) {
     ASSERT_TRUE(clicks.Add("RewardedVideo@4"));
     Run(clicks, 900);
     EXPECT_EQ(game::SavedGame::GameScore(), 500);
+}
+
+TEST_F(ScriptedRun, AClickAfterAScriptedPauseStillFires) {
+    app::ScriptedClicks clicks;
+    for (const char* spec : {"LevelSelect@0.5", "Level1@1", "Start@1.5", "Pause@8", "Resume@9"})
+        ASSERT_TRUE(clicks.Add(spec));
+    Run(clicks, 3 * 60 + 10 * 60);
+    EXPECT_TRUE(levelSeen);
+    EXPECT_EQ(clicks.Pending(), 0) << "the game's time stood still after the pause";
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+    EXPECT_EQ(mLog.CountLevel(engine::LogLevel::Warning), 0);
 }
 
 TEST_F(ScriptedRun, MissingAndInactiveButtonsAreWarnedAbout) {

@@ -87,8 +87,8 @@ TEST_F(LevelScene, HoldsTwentyFiveVehicleTemplatesTenMarkersAndTenHiddenGroups) 
         ASSERT_GE(route->waypointList.size(), 1u);
         for (size_t i = 0; i < route->waypointList.size(); ++i) {
             const bool last = i + 1 == route->waypointList.size();
-            EXPECT_EQ(route->waypointList[i].waypointEvent.ListenerCount(), last ? 1 : 0)
-                << "the last opens the finish";
+            EXPECT_EQ(route->waypointList[i].waypointEvent.ListenerCount(), last ? 2 : 1)
+                << "each plays its sound; the last also opens the finish";
             EXPECT_FALSE(route->waypointList[i].waypoint->GetGameObject()->ActiveSelf());
         }
         EXPECT_NE(group->GetTransform()->Find("AdToken"), nullptr) << p;

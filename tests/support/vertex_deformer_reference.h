@@ -19,6 +19,13 @@ namespace game {
 
 class ReferenceVertexDeformer {
 public:
+    /// The oracle's own equality rule, written out apart from the code it checks: squared distance
+    /// below the float just under 1e-10.
+    static bool Equal(const glm::vec3& a, const glm::vec3& b) {
+        const glm::vec3 d = a - b;
+        return d.x * d.x + d.y * d.y + d.z * d.z < 9.9999994e-11f;
+    }
+
     std::vector<glm::vec3> originalVertices;
     std::vector<glm::vec3> storedVertices;
     std::vector<glm::vec3> startingVertices;
@@ -72,14 +79,14 @@ public:
             bool allEqual = true;
             if (s.frw_ContinuousEffect) {
                 for (std::size_t i = 0; i < storedVertices.size(); ++i) {
-                    allEqual = game::VerticesEqual(originalVertices[i], storedVertices[i]) && allEqual;
+                    allEqual = Equal(originalVertices[i], storedVertices[i]) && allEqual;
                     originalVertices[i] = game::Interpolate(originalVertices[i], storedVertices[i], t);
                 }
                 mesh.SetVertices(originalVertices);
             } else {
                 std::vector<glm::vec3> copy = mesh.Vertices();
                 for (std::size_t i = 0; i < storedVertices.size(); ++i) {
-                    allEqual = game::VerticesEqual(copy[i], storedVertices[i]) && allEqual;
+                    allEqual = Equal(copy[i], storedVertices[i]) && allEqual;
                     copy[i] = game::Interpolate(copy[i], storedVertices[i], t);
                 }
                 mesh.SetVertices(copy);
@@ -93,7 +100,7 @@ public:
             const float t = game::ClampUnit(s.frw_RepairSpeed * deltaTime);
             bool allEqual = true;
             for (std::size_t i = 0; i < storedVertices.size(); ++i) {
-                allEqual = game::VerticesEqual(originalVertices[i], storedVertices[i]) && allEqual;
+                allEqual = Equal(originalVertices[i], storedVertices[i]) && allEqual;
                 storedVertices[i] = game::Interpolate(storedVertices[i], startingVertices[i], t);
             }
             if (allEqual) {

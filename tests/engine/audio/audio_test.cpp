@@ -1,5 +1,6 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "tests/support/engine_fixture.h"
@@ -65,4 +66,60 @@ TEST_F(Audio, SourcesPlayOnAwakeMuteAndFollowTheListener) {
     music->SetClip(nullptr);
     music->Play();
     EXPECT_TRUE(mLog.Contains(LogLevel::Warning, "has no clip to play"));
+}
+
+TEST_F(Audio, PitchSetsThePlaybackRateAndStaysInRange) {
+    StartEngine({MusicScene});
+    AudioSource* music = Music();
+    const std::pair<float, float> cases[] = {{2.0f, 2.0f},
+                                             {0.5f, 0.5f},
+                                             {0.0f, AudioSource::kMinPitch},
+                                             {-3.0f, AudioSource::kMinPitch},
+                                             {100.0f, AudioSource::kMaxPitch},
+                                             {NAN, 1.0f}};
+    for (auto [set, expect] : cases) {
+        music->SetPitch(set);
+        EXPECT_FLOAT_EQ(music->Pitch(), expect) << set;
+    }
+    music->SetPitch(2.0f);
+    music->Play();
+    Frames(15);  // a quarter second at twice the rate
+    EXPECT_NEAR(music->Time(), 0.5f, 1e-3);
+}
+
+TEST_F(Audio, EveryPlayCountsSoAFrontEndCanRestartItsVoice) {
+    StartEngine({MusicScene});
+    AudioSource* music = Music();
+    const int woke = music->Plays();
+    EXPECT_EQ(woke, 1) << "play on awake";
+    Frames(5);
+    music->Play();  // while already playing: starts over
+    EXPECT_EQ(music->Plays(), woke + 1);
+    EXPECT_FLOAT_EQ(music->Time(), 0.0f);
+    music->Pause();
+    EXPECT_TRUE(music->IsPaused());
+    EXPECT_FALSE(music->IsPlaying());
+    music->UnPause();
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_EQ(music->Plays(), woke + 1) << "a pause is not a new play";
+}
+
+TEST_F(Audio, TheListenerRidesOnTheMainCamera) {
+    StartEngine({[](Scene& s) { s.CreateObject("NoCamera"); },
+                 [](Scene& s) {
+                     GameObject* camera = s.CreateObject("Main Camera");
+                     camera->SetTag("MainCamera");
+                     camera->AddComponent<Camera>();
+                     camera->GetTransform()->SetPosition({1, 2, 3});
+                     camera->GetTransform()->LookAt({1, 2, 3 - 5});
+                 }});
+    AudioListenerPose none = AudioListener::Pose();
+    EXPECT_EQ(none.position, glm::vec3(0.0f));
+    EXPECT_EQ(none.forward, glm::vec3(0, 0, 1));
+    Eng().Scenes().LoadScene(1);
+    Frames(1);
+    AudioListenerPose pose = AudioListener::Pose();
+    EXPECT_EQ(pose.position, glm::vec3(1, 2, 3));
+    EXPECT_NEAR(pose.forward.z, -1.0f, 1e-5f);
+    EXPECT_NEAR(pose.up.y, 1.0f, 1e-5f);
 }

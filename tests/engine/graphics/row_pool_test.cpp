@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace {
 
 TEST(RowPool, EveryRowRunsExactlyOnce) {
@@ -48,5 +52,27 @@ TEST(RowPool, ThreadCountIsLimited) {
     pool.SetThreadCount(1000);
     EXPECT_EQ(pool.ThreadCount(), engine::RowPool::kMaxThreads);
 }
+
+#if defined(__linux__)
+TEST(RowPool, DefaultSizeFollowsTheAffinityMask) {
+    // A run pinned to one core must not spread its rows over threads that take turns on it.
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &saved)) {
+        ++first;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int pinnedCores = engine::RowPool::UsableCores();
+    const int pinnedThreads = engine::RowPool().ThreadCount();
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(pinnedCores, 1);
+    EXPECT_EQ(pinnedThreads, 1);
+    EXPECT_EQ(engine::RowPool::UsableCores(), CPU_COUNT(&saved));
+}
+#endif
 
 }  // namespace

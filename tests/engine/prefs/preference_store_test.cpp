@@ -13,6 +13,7 @@
 #include <random>
 
 #include "engine/log/log.h"
+#include "tests/support/file_commits.h"
 #include "tests/support/temp_prefs.h"
 
 namespace engine {
@@ -171,24 +172,6 @@ TEST_F(PreferenceStoreTest, DeleteOneAndDeleteAllArePersisted) {
     EXPECT_EQ(mStore.GetInt("One"), 4);
 }
 
-// Counts commits seen by an independent connection, so the check does not trust the store itself.
-class FileCommits {
-public:
-    explicit FileCommits(const std::filesystem::path& file) { sqlite3_open(file.c_str(), &mDb); }
-    ~FileCommits() { sqlite3_close(mDb); }
-    std::int64_t DataVersion() const {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(mDb, "PRAGMA data_version", -1, &stmt, nullptr);
-        sqlite3_step(stmt);
-        std::int64_t version = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-        return version;
-    }
-    sqlite3* Db() const { return mDb; }
-
-private:
-    sqlite3* mDb = nullptr;
-};
 
 TEST_F(PreferenceStoreTest, AWriteThatChangesNothingDoesNotTouchTheFile) {
     mStore.SetInt("Int", 3);
@@ -228,7 +211,9 @@ TEST_F(PreferenceStoreTest, AWriteThatChangesNothingDoesNotTouchTheFile) {
 }
 
 TEST_F(PreferenceStoreTest, AFailedWriteIsLoggedKeptInMemoryAndRetriedByTheNextWrite) {
-    PreferenceStore store(PreferenceStoreSettings{.busyTimeoutMs = 0});
+    PreferenceStoreSettings noWait;
+    noWait.busyTimeoutMs = 0;
+    PreferenceStore store(noWait);
     ASSERT_TRUE(store.Open(mFolder.Path() / "locked.db"));
     FileCommits other(mFolder.Path() / "locked.db");
     ASSERT_EQ(sqlite3_exec(other.Db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);

@@ -136,3 +136,74 @@ TEST_F(Lifecycle, InstantiateCopiesTreeAndRemapsInnerHandles) {
     EXPECT_NEAR(wheelPos.x, 10.0f, 1e-5);
     EXPECT_NEAR(wheelPos.z, -1.0f, 1e-5);  // +x turned 90 degrees about y points to -z
 }
+
+// The live behaviour list and the activity of objects are kept between frames; every kind of
+// change must still show in the next phase, exactly as if both were gathered afresh.
+TEST_F(Lifecycle, KeptListsFollowEveryStructureChange) {
+    StartEngine({[](Scene& s) {
+        GameObject* off = s.CreateObject("off");
+        off->SetActive(false);
+        s.CreateObject("a")->AddComponent<Recorder>()->tag = "a";
+        s.CreateObject("b")->AddComponent<Recorder>()->tag = "b";
+    }});
+    Eng().Tick(0.02f);
+    GameObject* a = Active()->FindObject("a");
+    GameObject* b = Active()->FindObject("b");
+    GameObject* off = Active()->FindObject("off");
+    auto updatesAfter = [&](const std::function<void()>& change) {
+        change();
+        gCalls.clear();
+        Eng().Tick(0.01f);  // no fixed step: only Update and LateUpdate
+        std::vector<std::string> updates;
+        for (const std::string& c : gCalls) {
+            if (c.ends_with(".Update"))
+                updates.push_back(c);
+        }
+        return updates;
+    };
+    using Calls = std::vector<std::string>;
+    EXPECT_EQ(updatesAfter([] {}), (Calls{"a.Update", "b.Update"}));
+    EXPECT_EQ(updatesAfter([&] { a->GetTransform()->SetParent(off->GetTransform()); }), (Calls{"b.Update"}));
+    EXPECT_FALSE(a->ActiveInHierarchy());
+    EXPECT_EQ(updatesAfter([&] { off->SetActive(true); }), (Calls{"a.Update", "b.Update"}));
+    EXPECT_EQ(updatesAfter([&] { b->GetComponent<Recorder>()->SetEnabled(false); }), (Calls{"a.Update"}));
+    EXPECT_EQ(updatesAfter([&] { b->AddComponent<Recorder>()->tag = "b2"; }),
+              (Calls{"a.Update", "b2.Update"}));
+    EXPECT_EQ(updatesAfter([&] { Destroy(a->GetComponent<Recorder>()); }), (Calls{"b2.Update"}));
+    EXPECT_EQ(updatesAfter([&] {
+                  a->GetTransform()->SetParent(nullptr);
+                  off->SetActive(false);
+              }),
+              (Calls{"b2.Update"}));
+    EXPECT_TRUE(a->ActiveInHierarchy());
+    EXPECT_EQ(updatesAfter([&] { Instantiate(b); }), (Calls{"b2.Update", "b2.Update"}));
+}
+
+// A handler that changes the structure in the middle of a phase: the phase goes on over the
+// list it started with, and the change shows from the next phase on.
+class Toggler : public Behaviour {
+public:
+    Ref<GameObject> target;
+    void Update() override {
+        gCalls.push_back("t.Update");
+        if (GameObject* t = target.Get())
+            t->SetActive(!t->ActiveSelf());
+    }
+    void LateUpdate() override { gCalls.push_back("t.LateUpdate"); }
+};
+
+TEST_F(Lifecycle, ChangesWithinAPhaseShowInTheNextPhase) {
+    StartEngine({[](Scene& s) {
+        auto* toggler = s.CreateObject("t")->AddComponent<Toggler>();
+        GameObject* r = s.CreateObject("r");
+        r->AddComponent<Recorder>();
+        toggler->target = r;
+    }});
+    Eng().Tick(0.02f);  // t's Update turns r off: r's Update and LateUpdate are skipped
+    gCalls.clear();
+    Eng().Tick(0.01f);  // back on in Update: r wakes, misses this Update, runs LateUpdate
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"t.Update", "r.OnEnable", "t.LateUpdate", "r.LateUpdate"}));
+    gCalls.clear();
+    Eng().Tick(0.01f);  // a fixed step first, then off again
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.FixedUpdate", "t.Update", "r.OnDisable", "t.LateUpdate"}));
+}

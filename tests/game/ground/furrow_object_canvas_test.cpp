@@ -142,12 +142,16 @@ TEST_F(FurrowCanvas, BrushReceivesTheRotationAndDrawsThroughItsPasses) {
     EXPECT_FLOAT_EQ(c.a, 1.0f);
 }
 
-TEST_F(FurrowCanvas, StampWithoutGraphicDrawsNothing) {
+TEST_F(FurrowCanvas, StampWithoutGraphicDrawsNothingButTheBrushKeepsItsRotation) {
     Furrow_Object* surface = StartGround(CanvasGround());
+    auto brush = Material::Create(ShaderRegistry::kFurrowBrush);
     const std::uint64_t before = Canvas().Version();
     surface->PUBLIC_SHADERtype_CreateTrack({0.5f, 0.5f}, 150.0f, nullptr, nullptr, 0.0f);
+    surface->PUBLIC_SHADERtype_CreateTrack({0.5f, 0.5f}, 150.0f, nullptr, brush, 47.0f);
     EXPECT_EQ(Canvas().Version(), before);
     EXPECT_TRUE(surface->IsEnabled());
+    // The rotation is handed to the shared brush before the graphic is looked at.
+    EXPECT_FLOAT_EQ(brush->GetFloat("_Rotation"), 47.0f);
 }
 
 TEST_F(FurrowCanvas, StampWithoutCanvasLogsEveryTimeAndDisables) {

@@ -326,6 +326,15 @@ TEST(VertexDeformer, CallsBeforeSetUpAndOnAMismatchedMeshAreHarmless) {
 TEST(VertexRules, EqualityInterpolationAndDistance) {
     EXPECT_TRUE(game::VerticesEqual(glm::vec3(0), glm::vec3(0, 9e-6f, 0)));
     EXPECT_FALSE(game::VerticesEqual(glm::vec3(0), glm::vec3(0, 1.1e-5f, 0)));
+    // 9.99999975e-6 squared is exactly 9.9999994e-11, the threshold: not below it, so not equal;
+    // the next float down squares below it. The literal 1e-10f would call the first pair equal.
+    const float atThreshold = 9.99999975e-6f;
+    ASSERT_EQ(atThreshold * atThreshold, 9.9999994e-11f);
+    const float below = std::nextafter(atThreshold, 0.0f);
+    for (const auto& [offset, equal] : {std::pair{atThreshold, false}, std::pair{below, true}}) {
+        EXPECT_EQ(game::VerticesEqual(glm::vec3(0), glm::vec3(0, 0, offset)), equal);
+        EXPECT_EQ(game::ReferenceVertexDeformer::Equal(glm::vec3(0), glm::vec3(offset, 0, 0)), equal);
+    }
     EXPECT_EQ(game::Interpolate(glm::vec3(0), glm::vec3(2), 0.25f), glm::vec3(0.5f));
     EXPECT_EQ(game::Interpolate(glm::vec3(0), glm::vec3(2), 7.0f), glm::vec3(2));
     EXPECT_EQ(game::Interpolate(glm::vec3(1), glm::vec3(2), -1.0f), glm::vec3(1));

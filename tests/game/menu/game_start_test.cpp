@@ -50,8 +50,8 @@ TEST_F(GameStart, WithNoLevelChosenTheStartLoadsTheBootScene) {
 }
 
 TEST_F(GameStart, ALevelOutsideTheBuildIsLoggedAndTheStartCanBeTriedAgain) {
-    SavedGame::SetCurrentLevelNumber(40);
     Open();
+    SavedGame::SetCurrentLevelNumber(40);  // chosen in this session: the start-up did not see it
     Click("Start");
     Seconds(3.6);
     EXPECT_TRUE(mLog.Contains(engine::LogLevel::Error, "scene build index 40 is not in the build"));

@@ -1,3 +1,4 @@
+#include <climits>
 #include <set>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "engine/render/quality_settings.h"
 #include "game/menu/main_menu.h"
 #include "game/state/saved_keys.h"
+#include "game/state/saved_level.h"
 #include "tests/game/menu/menu_fixture.h"
 
 using game::MainMenu;
@@ -99,6 +101,58 @@ TEST_F(MenuStartup, StoredSettingsAreRestored) {
     EXPECT_TRUE(mLog.Contains("Ahanda buradasın Start , 3,5,14"));
     EXPECT_EQ(LevelColor(14), glm::vec4(1, 0, 0, 1));
     EXPECT_EQ(LevelColor(0), glm::vec4(0.3f, 0.3f, 0.3f, 1));
+}
+
+TEST_F(MenuStartup, AnImpossibleSavedLevelIsLoggedAndMendedBeforeTheMenuOffersIt) {
+    struct Case {
+        game::SavedLevel saved, shown;
+        const char* why;  // nullptr: the saved level is possible and stays
+    };
+    // This build list holds the level scenes 2 to 4.
+    const Case cases[] = {
+        {{40, 3, 22}, {2, 1, 0}, "scene 40 is not a level scene of this build"},
+        {{1, 1, 0}, {2, 1, 0}, "scene 1 is not a level scene"},
+        {{INT_MIN, 1, 0}, {2, 1, 0}, "is not a level scene"},
+        {{3, 0, 99}, {3, 1, 10}, "start position 0 is outside 1 to 10"},
+        {{4, 11, 5}, {4, 1, 20}, "start position 11"},
+        {{4, 2, INT_MAX}, {4, 2, 21}, "level index 2147483647 is outside 0 to 100"},
+        {{3, 5, 14}, {3, 5, 14}, nullptr},
+        {{0, 0, 0}, {0, 0, 0}, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string saved = std::to_string(c.saved.scene) + "," + std::to_string(c.saved.position) +
+                                  "," + std::to_string(c.saved.unlocked);
+        SCOPED_TRACE(saved);
+        SavedGame::SetCurrentLevelNumber(c.saved.scene);
+        SavedGame::SetCurrentLevelPosition(c.saved.position);
+        SavedGame::SetCurrentLevelUnlocked(c.saved.unlocked);
+        mLog.Clear();
+        Restart();
+        EXPECT_EQ(SavedGame::CurrentLevelNumber(), c.shown.scene);
+        EXPECT_EQ(SavedGame::CurrentLevelPosition(), c.shown.position);
+        EXPECT_EQ(SavedGame::CurrentLevelUnlocked(), c.shown.unlocked);
+        if (c.why) {
+            EXPECT_TRUE(mLog.Contains(engine::LogLevel::Warning, c.why));
+            EXPECT_TRUE(mLog.Contains(engine::LogLevel::Warning, "MainMenu: the saved level " + saved));
+        } else {
+            EXPECT_EQ(mLog.CountLevel(engine::LogLevel::Warning), 0);
+        }
+    }
+    // The mended level is the one the start loads.
+    SavedGame::SetCurrentLevelNumber(9);
+    Restart();
+    Click("Start");
+    ASSERT_TRUE(mEngine->RunUntil([this] { return ActiveIndex() == 2; }, 600));
+}
+
+TEST_F(MenuStartup, AnyStoredQualityIsAppliedWithoutOverflow) {
+    for (int stored : {INT_MIN, -1, INT_MAX}) {
+        SavedGame::SetQualitySettings(stored);
+        Restart();
+        const int last = static_cast<int>(engine::QualitySettings::Names().size()) - 1;
+        EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), stored < 0 ? 0 : last) << stored;
+        EXPECT_EQ(SavedGame::QualitySettings(), stored);
+    }
 }
 
 TEST_F(MenuStartup, ASavedVehicleOutsideTheGarageFallsBackToTheFirst) {

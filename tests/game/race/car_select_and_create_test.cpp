@@ -1,5 +1,7 @@
 #include "game/race/car_select_and_create.h"
 
+#include <climits>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/scene/game_object.h"
@@ -113,6 +115,35 @@ TEST_F(Spawn, AStartPositionOutOfRangeShowsNoGroupAndMakesNoVehicle) {
         EXPECT_EQ(game::SavedGame::StartPosition(), 1) << position;
         EXPECT_FLOAT_EQ(setup->playerBestTime, 12.5f) << position;
         EXPECT_EQ(mLog.CountLevel(LogLevel::Error), 0) << position;
+        mEngine.reset();
+    }
+}
+
+TEST_F(Spawn, InALevelSceneAnImpossiblePositionIsLoggedAndTheScenesFirstLevelStarts) {
+    for (int position : {0, 11, INT_MIN}) {
+        game::SavedGame::SetCurrentLevelNumber(3);
+        game::SavedGame::SetCurrentLevelPosition(position);
+        game::SavedGame::SetCurrentLevelUnlocked(57);
+        game::SavedGame::SetSelectCarNumber(4);
+        mLog.Clear();
+        // The set-up stands in a scene of build index 3, a level scene.
+        std::vector<SceneDefinition> list = {{"Boot", [](Scene&) {}},
+                                             {"Menu", [](Scene&) {}},
+                                             {"Level2", [](Scene&) {}},
+                                             {"Level3", [](Scene& s) { BuildSpawnScene(s, {}); }}};
+        mEngine = std::make_unique<Engine>(std::move(list));
+        ASSERT_TRUE(mEngine->Start(3));
+        Frames(1);
+        setup = Active()->FindComponent<game::CarSelectAndCreate>();
+        EXPECT_EQ(ActiveGroups(), std::vector<int>{1}) << position;
+        ASSERT_EQ(Cars().size(), 1u) << position;
+        EXPECT_EQ(Cars()[0]->number, 4);
+        EXPECT_TRUE(
+            mLog.Contains(LogLevel::Warning, "the saved start position " + std::to_string(position) +
+                                                 " is outside 1 to 10; starting at position 1 of scene 3"));
+        EXPECT_EQ(game::SavedGame::CurrentLevelNumber(), 3);
+        EXPECT_EQ(game::SavedGame::CurrentLevelPosition(), 1);
+        EXPECT_EQ(game::SavedGame::CurrentLevelUnlocked(), 10);
         mEngine.reset();
     }
 }

@@ -1,10 +1,13 @@
 #include "game/race/finish_panel.h"
 
+#include <climits>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/prefs/preference_store.h"
 #include "game/race/car_select_and_create.h"
 #include "game/race/game_ui.h"
 #include "game/state/saved_keys.h"
@@ -14,6 +17,7 @@
 #include "tests/game/race/race_fixture.h"
 #include "tests/game/race/race_screen_builder.h"
 #include "tests/support/physics_builders.h"
+#include "tests/support/temp_prefs.h"
 
 using namespace engine;
 
@@ -74,6 +78,7 @@ protected:
 }  // namespace
 
 TEST_F(Finish, TheProgressKeysMoveToTheFollowingLevel) {
+    engine::TempPrefs file;  // on a file, so the commits can be counted
     struct Case {
         Progress before, after;
         bool nextShown;
@@ -85,10 +90,18 @@ TEST_F(Finish, TheProgressKeysMoveToTheFollowingLevel) {
         {{10, 5, 100}, {10, 5, 100}, false},  // the end: nothing written
         {{5, 10, 39}, {6, 1, 40}, false},     // scene 6 is not in this build: no way on
         {{10, 4, 99}, {10, 5, 100}, false},
+        // Any stored int may come back from a damaged save: the sums saturate, never overflow.
+        {{4, 3, INT_MAX}, {4, 4, INT_MAX}, true},
+        {{INT_MAX, 10, 7}, {INT_MAX, 1, 8}, false},
+        {{4, INT_MAX, 7}, {4, INT_MAX, 8}, true},
     };
     for (const Case& c : cases) {
         Open(c.before);
+        const std::uint64_t commits = engine::Prefs().CommitCount();
         finish->FinishPanelOpen();
+        if (c.before.unlocked != 100) {
+            EXPECT_EQ(engine::Prefs().CommitCount(), commits + 1) << "the progress is one commit";
+        }
         const Progress after = Saved();
         EXPECT_EQ(after.scene, c.after.scene) << c.before.scene << "," << c.before.position;
         EXPECT_EQ(after.position, c.after.position) << c.before.scene << "," << c.before.position;

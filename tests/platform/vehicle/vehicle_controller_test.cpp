@@ -40,6 +40,17 @@ protected:
     }
 };
 
+/// Flat ground and a car template whose engine sound is a looping source on a child.
+void CarWithEngineSound(Scene& s) {
+    vehicle_test::FlatGround(s);
+    GameObject* car = vehicle_test::CarTemplate(s);
+    auto* sound = s.CreateObject("engine sound", car)->AddComponent<AudioSource>();
+    sound->playOnAwake = false;
+    sound->loop = true;
+    sound->SetClip(std::make_shared<AudioClip>("engine", 1.0f));
+    car->GetComponent<VehicleController>()->engineSound = sound;
+}
+
 }  // namespace
 
 TEST_F(VehicleTest, HoldsForFiveSecondsThenDrivesForward) {
@@ -182,15 +193,7 @@ TEST_F(VehicleTest, EngineOffGivesNoDrive) {
 }
 
 TEST_F(VehicleTest, TheEngineSoundRunsWithTheEngine) {
-    StartEngine({[](Scene& s) {
-        vehicle_test::FlatGround(s);
-        GameObject* car = vehicle_test::CarTemplate(s);
-        auto* sound = s.CreateObject("engine sound", car)->AddComponent<AudioSource>();
-        sound->playOnAwake = false;
-        sound->loop = true;
-        sound->SetClip(std::make_shared<AudioClip>("engine", 1.0f));
-        car->GetComponent<VehicleController>()->engineSound = sound;
-    }});
+    StartEngine({CarWithEngineSound});
     VehicleController* car = Spawn({0, 0.8f, 0});
     ASSERT_NE(car->engineSound.Get(), nullptr);
     EXPECT_NE(car->engineSound->GetGameObject()->GetTransform()->Parent(), nullptr);
@@ -203,6 +206,28 @@ TEST_F(VehicleTest, TheEngineSoundRunsWithTheEngine) {
     EXPECT_FALSE(car->engineSound->IsPlaying());
     car->StartEngine();
     EXPECT_TRUE(car->engineSound->IsPlaying());
+}
+
+TEST_F(VehicleTest, TheEngineSoundRisesWithSpeedAndSwellsWithThrottle) {
+    StartEngine({CarWithEngineSound});
+    VehicleController* car = Spawn({0, 0.8f, 0});
+    AudioSource* sound = car->engineSound.Get();
+    const platform::EngineSoundSettings& s = car->engineSoundSettings;
+    const float idlePitch = s.basePitch + s.loadPitch * 0.15f;
+    EXPECT_NEAR(sound->Pitch(), idlePitch, 1e-4f) << "starts at idle, not at the clip's own pitch";
+    EXPECT_NEAR(sound->Volume(), s.idleVolume + s.loadVolume * 0.15f, 1e-4f);
+    car->SetInput(Throttle(1.0f));
+    Seconds(4.5f);  // held at the start: the throttle is not applied yet
+    EXPECT_NEAR(sound->Pitch(), idlePitch, 1e-3f);
+    Seconds(4.0f);
+    const float driving = sound->Pitch();
+    EXPECT_GT(car->ForwardSpeed(), 8.0f);
+    EXPECT_GT(driving, idlePitch + 0.4f) << "faster is higher";
+    EXPECT_GT(sound->Volume(), 0.9f) << "full throttle is loud";
+    car->SetInput(Throttle(0.0f));
+    Seconds(1.0f);
+    EXPECT_LT(sound->Pitch(), driving) << "off the throttle it drops";
+    EXPECT_LT(sound->Volume(), 0.8f);
 }
 
 TEST_F(VehicleTest, TheLastVehicleToWakeIsTheCurrentOne) {

@@ -1,0 +1,202 @@
+#include "engine/graphics/canvas_repair.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/graphics/canvas_drawing.h"
+#include "engine/graphics/canvas_kernel.h"
+#include "engine/graphics/repair_brush.h"
+#include "engine/graphics/row_pool.h"
+#include "engine/log/log.h"
+
+namespace engine {
+namespace {
+
+struct Overwrite {
+    Texel4 operator()(Texel4 /*canvas*/, Texel4 sample) const { return sample; }
+};
+
+constexpr int kTileTexels = RenderTexture::kTileSide * RenderTexture::kTileSide;
+
+/// True when the material draws exactly one repair-brush pass, unturned: the only case where a
+/// texel equal to its sample is known to stay as it is.
+bool IsPlainRepair(const Material& material) {
+    const Shader* shader = material.GetShader();
+    if (shader == nullptr) {
+        return false;
+    }
+    int passes = 0;
+    for (const ShaderPass& pass : shader->Passes()) {
+        if (pass.drawIntoCanvas == nullptr) {
+            continue;
+        }
+        if (pass.drawIntoCanvas != &canvas_kernel::RunBrushPass<RepairBrush>) {
+            return false;
+        }
+        ++passes;
+    }
+    return passes == 1 && canvas_kernel::MakeTurn(material.GetFloat("_Rotation")).none;
+}
+
+bool TileEquals(const RenderTexture& canvas, const TexelRect& r, const RenderTexture& tile) {
+    const std::size_t rowBytes = static_cast<std::size_t>(r.x1 - r.x0) * 4 * sizeof(float);
+    for (int y = r.y0; y < r.y1; ++y) {
+        if (std::memcmp(canvas.Row(y) + r.x0 * 4, tile.Row(y - r.y0), rowBytes) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AllFinite(const RenderTexture& tile) {
+    for (float v : tile.Data()) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void CanvasRepair::Follow(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture) {
+    if (&canvas == mCanvas && picture == mPicture && picture && picture->Version() == mPictureVersion &&
+        canvas.Width() == mWidth && canvas.Height() == mHeight) {
+        return;
+    }
+    canvas.ForgetCleanTiles();
+    mCanvas = &canvas;
+    mPicture = picture;
+    mPictureVersion = picture ? picture->Version() : 0;
+    mWidth = canvas.Width();
+    mHeight = canvas.Height();
+    mTiles.assign(static_cast<std::size_t>(canvas.TilesX()) * canvas.TilesY(), nullptr);
+    mFinite.assign(mTiles.size(), 0);
+}
+
+bool CanvasRepair::Resample(const std::vector<int>& tiles) {
+    // Memory first, on this thread (creation may log); the sampling itself goes to the pool.
+    std::vector<int> fresh;
+    const int tilesX = (mWidth + RenderTexture::kTileSide - 1) / RenderTexture::kTileSide;
+    for (int index : tiles) {
+        auto& tile = mTiles[static_cast<std::size_t>(index)];
+        if (tile) {
+            continue;
+        }
+        const int x0 = (index % tilesX) * RenderTexture::kTileSide;
+        const int y0 = (index / tilesX) * RenderTexture::kTileSide;
+        tile = RenderTexture::Create(std::min(RenderTexture::kTileSide, mWidth - x0),
+                                     std::min(RenderTexture::kTileSide, mHeight - y0));
+        if (!tile) {
+            return false;
+        }
+        fresh.push_back(index);
+    }
+    const Texture& picture = *mPicture;
+    const float width = static_cast<float>(mWidth);
+    const float height = static_cast<float>(mHeight);
+    // The picture over the whole canvas seen through one tile: the same taps as a whole draw.
+    RowPool::Shared().For(0, static_cast<int>(fresh.size()), kTileTexels, [&](int b, int e) {
+        for (int i = b; i < e; ++i) {
+            const int index = fresh[static_cast<std::size_t>(i)];
+            RenderTexture& tile = *mTiles[static_cast<std::size_t>(index)];
+            const float x0 = static_cast<float>((index % tilesX) * RenderTexture::kTileSide);
+            const float y0 = static_cast<float>((index / tilesX) * RenderTexture::kTileSide);
+            canvas_kernel::DrawSource(tile, Rect{-x0, -y0, width, height}, picture, 0.0f, Overwrite{});
+            mFinite[static_cast<std::size_t>(index)] = AllFinite(tile) ? 1 : 0;
+        }
+    });
+    return true;
+}
+
+void CanvasRepair::Prepare(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture) {
+    if (!picture || picture.get() == &canvas) {
+        return;
+    }
+    Follow(canvas, picture);
+    const std::vector<std::uint8_t>& dirty = canvas.DirtyTiles();
+    std::vector<int> tiles;
+    for (int i = 0; i < static_cast<int>(dirty.size()); ++i) {
+        if (dirty[static_cast<std::size_t>(i)] != 0) {
+            tiles.push_back(i);
+        }
+    }
+    if (!Resample(tiles)) {
+        return;
+    }
+    RowPool::Shared().For(0, static_cast<int>(tiles.size()), kTileTexels, [&](int b, int e) {
+        for (int i = b; i < e; ++i) {
+            const auto index = static_cast<std::size_t>(tiles[static_cast<std::size_t>(i)]);
+            if (mFinite[index] != 0 &&
+                TileEquals(canvas, canvas.TileRect(static_cast<int>(index)), *mTiles[index])) {
+                canvas.ForgetTile(static_cast<int>(index));
+                // Nothing to repair there for a while: the memory goes back until a mark comes.
+                mTiles[index].reset();
+            }
+        }
+    });
+}
+
+void CanvasRepair::Draw(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture,
+                        const Material& material) {
+    if (!picture) {
+        return;
+    }
+    const int allTiles = canvas.TilesX() * canvas.TilesY();
+    auto drawWhole = [&] {
+        mLastTiles = allTiles;
+        CanvasDrawing drawing(canvas);
+        drawing.DrawTexture(
+            {0.0f, 0.0f, static_cast<float>(canvas.Width()), static_cast<float>(canvas.Height())}, *picture,
+            material);
+    };
+    if (picture.get() == &canvas || !IsPlainRepair(material)) {
+        drawWhole();
+        return;
+    }
+    Follow(canvas, picture);
+    const std::vector<std::uint8_t>& dirty = canvas.DirtyTiles();
+    mWork.clear();
+    for (int i = 0; i < allTiles; ++i) {
+        if (dirty[static_cast<std::size_t>(i)] != 0) {
+            mWork.push_back(i);
+        }
+    }
+    mLastTiles = static_cast<int>(mWork.size());
+    if (mWork.empty()) {
+        return;
+    }
+    if (!Resample(mWork)) {
+        Log::Warning("CanvasRepair: no memory for the resampled picture; repairing the whole canvas");
+        drawWhole();
+        return;
+    }
+    const RepairBrush::Params params = RepairBrush::Prepare(material);
+    TexelRect bounds = canvas.TileRect(mWork.front());
+    for (int index : mWork) {
+        const TexelRect r = canvas.TileRect(index);
+        bounds = {std::min(bounds.x0, r.x0), std::min(bounds.y0, r.y0), std::max(bounds.x1, r.x1),
+                  std::max(bounds.y1, r.y1)};
+    }
+    RowPool::Shared().For(0, static_cast<int>(mWork.size()), kTileTexels, [&](int b, int e) {
+        for (int i = b; i < e; ++i) {
+            const auto index = static_cast<std::size_t>(mWork[static_cast<std::size_t>(i)]);
+            const TexelRect r = canvas.TileRect(static_cast<int>(index));
+            const RenderTexture& clean = *mTiles[index];
+            for (int y = r.y0; y < r.y1; ++y) {
+                float* p = canvas.Row(y) + r.x0 * 4;
+                const float* s = clean.Row(y - r.y0);
+                for (int x = r.x0; x < r.x1; ++x, p += 4, s += 4) {
+                    texel::Store(p, RepairBrush::Apply(texel::Load(p), texel::Load(s), params));
+                }
+            }
+            if (mFinite[index] != 0 && TileEquals(canvas, r, clean)) {
+                canvas.ForgetTile(static_cast<int>(index));
+            }
+        }
+    });
+    canvas.MarkRestoredRect(bounds);
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/graphics/material.h"
+#include "engine/graphics/render_texture.h"
+#include "engine/graphics/texture.h"
+
+namespace engine {
+
+/// Repeated repair draws of one canvas toward one clean picture, at a cost proportional to what
+/// was drawn since. Each Draw gives, bit for bit, what drawing the picture over the whole canvas
+/// through the material would give: the repair brush leaves a texel that equals its sample as it
+/// is, so the tiles the canvas records as clean are skipped, and a tile that the repair brings
+/// back to the picture is recorded clean again. The picture is resampled to the canvas's texels
+/// once per tile that ever needs it, not bilinearly at every draw. A material other than the
+/// repair brush, or one with a turn, is drawn over the whole canvas as CanvasDrawing would.
+class CanvasRepair {
+public:
+    /// Resamples what is needed of `picture` for `canvas` and records as clean every tile of the
+    /// canvas that already equals it (say, right after the picture was copied in), so the first
+    /// repair draw costs no more than the next ones. Optional; Draw does it when needed.
+    void Prepare(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture);
+    /// One repair draw of `picture` over the whole of `canvas` through `material`.
+    void Draw(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture, const Material& material);
+
+    /// Tiles the last Draw went through (every tile when it drew the whole canvas).
+    int LastTiles() const { return mLastTiles; }
+
+private:
+    /// Drops the resampled tiles when the canvas, the picture or its texels changed; the tiles
+    /// the canvas records as clean were clean for the old picture, so they all count dirty.
+    void Follow(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture);
+    /// Resamples the given tiles that are not resampled yet. False when memory ran out.
+    bool Resample(const std::vector<int>& tiles);
+
+    const RenderTexture* mCanvas = nullptr;
+    std::shared_ptr<const Texture> mPicture;
+    std::uint64_t mPictureVersion = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    /// Per tile: the picture's texels there as a full draw samples them, or null.
+    std::vector<std::shared_ptr<RenderTexture>> mTiles;
+    /// Per tile: every resampled texel is finite (only then does a repaired texel equal to its
+    /// sample stay as it is).
+    std::vector<std::uint8_t> mFinite;
+    std::vector<int> mWork;
+    int mLastTiles = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+// The command line's answers to mistakes: every one ends with a non-zero exit and a message that
+// says what was wrong, and a read command changes nothing on disk.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/prefs/preference_store.h"
+#include "tests/support/run_command.h"
+#include "tests/support/temp_prefs.h"
+
+namespace {
+
+std::string Binary() {
+    return OFFROAD_BINARY;
+}
+
+int RunOffroad(const std::string& arguments, std::string& output) {
+    return testing_support::RunCommand(Binary() + " " + arguments, output);
+}
+
+// Every file under a folder with its bytes, to prove nothing changed.
+std::vector<std::pair<std::string, std::string>> Listing(const std::filesystem::path& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+        if (item.is_directory()) {
+            files.emplace_back(item.path().string() + "/", "");
+            continue;
+        }
+        std::ifstream in(item.path(), std::ios::binary);
+        files.emplace_back(item.path().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(CommandLine, MistakesEndWithANonZeroExitAndSayWhat) {
+    engine::TempFolder folder;
+    const std::string dir = "'" + folder.Path().string() + "'";
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--headless --frames 10 --data-dir " + dir + " --click Start", "is not NAME@SECONDS"},
+        {"--headless --frames 10 --data-dir " + dir + " --click Start@soon", "is not a time of 0 or more"},
+        {"--headless --frames 10 --data-dir ''", "--data-dir needs a folder name"},
+        {"prefs list --data-dir ''", "--data-dir needs a folder name"},
+        {"prefs get GameScore --data-dir ''", "--data-dir needs a folder name"},
+        {"--headless --frames 10 --data-dir " + dir + " --export-canvas " + dir,
+         "--export-canvas " + folder.Path().string() + ": not written, the active scene has no"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::string output;
+        EXPECT_NE(RunOffroad(c.arguments, output), 0) << output;
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    }
+}
+
+TEST(CommandLine, PrefsReadsChangeNothingOnDisk) {
+    engine::TempFolder folder;
+    const std::filesystem::path dataDir = folder.Path() / "save";
+    const std::string dir = "'" + dataDir.string() + "'";
+    std::string output;
+    // No saved game yet: an error, and no folder made.
+    EXPECT_NE(RunOffroad("prefs list --data-dir " + dir, output), 0);
+    EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(dataDir));
+
+    {
+        engine::PreferenceStore store;
+        ASSERT_TRUE(store.Open(engine::PrefsFileIn(dataDir)));
+        store.SetInt("GameScore", 700);
+    }
+    auto before = Listing(folder.Path());
+    ASSERT_EQ(RunOffroad("prefs list --data-dir " + dir, output), 0) << output;
+    EXPECT_EQ(output, "GameScore int 700\n");
+    ASSERT_EQ(RunOffroad("prefs get GameScore --data-dir " + dir, output), 0) << output;
+    EXPECT_EQ(output, "700\n");
+    EXPECT_EQ(Listing(folder.Path()), before);
+
+    // A damaged store is reported and left where it is for the game to deal with.
+    std::ofstream(engine::PrefsFileIn(dataDir), std::ios::binary | std::ios::trunc) << std::string(5000, 'Z');
+    before = Listing(folder.Path());
+    EXPECT_NE(RunOffroad("prefs list --data-dir " + dir, output), 0);
+    EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
+    EXPECT_EQ(Listing(folder.Path()), before);
+}
+
+TEST(CommandLine, AFailedCanvasExportNamesThePathAndTheReason) {
+    engine::TempFolder folder;
+    const std::string dir = "'" + folder.Path().string() + "'";
+    const std::filesystem::path target = folder.Path() / "missing" / "ground.png";
+    std::string output;
+    EXPECT_NE(RunOffroad("--headless --autopilot --levels 1 --data-dir " + dir + " --export-canvas '" +
+                      target.string() + "'",
+                  output),
+              0);
+    EXPECT_NE(output.find("--export-canvas: could not write " + target.string() + ": the folder " +
+                          target.parent_path().string() + " does not exist"),
+              std::string::npos)
+        << output;
+}
+
+}  // namespace

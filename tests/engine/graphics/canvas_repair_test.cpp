@@ -1,0 +1,150 @@
+#include "engine/graphics/canvas_repair.h"
+
+#include <cstring>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "engine/graphics/shader_registry.h"
+#include "tests/engine/graphics/canvas_test_support.h"
+
+namespace {
+
+using canvas_test::MakeImage;
+using engine::CanvasDrawing;
+using engine::CanvasRepair;
+using engine::Material;
+using engine::RenderTexture;
+using engine::ShaderRegistry;
+
+bool SameBits(const RenderTexture& a, const RenderTexture& b) {
+    return a.Data().size() == b.Data().size() &&
+           std::memcmp(a.Data().data(), b.Data().data(), a.Data().size_bytes()) == 0;
+}
+
+std::shared_ptr<engine::Texture2D> Picture(int side, unsigned seed) {
+    std::mt19937 random(seed);
+    return MakeImage(side, side, [&](int, int) {
+        const auto v = static_cast<std::uint8_t>(random() % 40);
+        return engine::Color32{0, v, 0, v};
+    });
+}
+
+int AllTiles(const RenderTexture& canvas) {
+    return canvas.TilesX() * canvas.TilesY();
+}
+
+struct RepairCase {
+    int canvasSide;
+    int pictureSide;
+    float opacity;
+};
+
+// Tiles recorded clean are skipped; every draw must still give what a whole pass gives, bit for
+// bit, through stamps, single texels, raw writes outside the record, clears and picture edits.
+TEST(CanvasRepair, GivesTheWholePassBitForBit) {
+    const RepairCase cases[] = {{100, 25, 0.02f}, {256, 256, 0.5f}, {96, 40, 1.0f}, {64, 64, 0.0f}};
+    for (const RepairCase& c : cases) {
+        SCOPED_TRACE(c.canvasSide);
+        const auto picture = Picture(c.pictureSide, 3);
+        const auto graphic = canvas_test::Solid(16, 16, {30, 30, 30, 200});
+        auto brush = Material::Create(ShaderRegistry::kFurrowBrush);
+        auto repairBrush = Material::Create(ShaderRegistry::kRepairBrush);
+        repairBrush->SetFloat("_Opacity", c.opacity);
+        auto ours = canvas_test::MakeCanvas(c.canvasSide);
+        auto whole = canvas_test::MakeCanvas(c.canvasSide);
+        CanvasDrawing::Copy(*picture, *ours);
+        CanvasDrawing::Copy(*picture, *whole);
+        CanvasRepair repair;
+        repair.Prepare(*ours, picture);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> at(-10.0f, static_cast<float>(c.canvasSide));
+        for (int round = 0; round < 40; ++round) {
+            const float x = at(random);
+            const float y = at(random);
+            brush->SetFloat("_Rotation", static_cast<float>(round * 23));
+            for (RenderTexture* canvas : {ours.get(), whole.get()}) {
+                CanvasDrawing drawing(*canvas);
+                if (round % 3 != 2) {
+                    drawing.DrawTexture({x, y, 20.0f, 12.0f}, *graphic, *brush);
+                }
+                if (round % 7 == 3) {
+                    canvas->SetPixel(static_cast<int>(y) & 31, 5, {0.3f, 0.2f, 0.1f, 1.0f});
+                }
+                if (round == 11) {
+                    canvas->Row(c.canvasSide - 1)[0] = 0.75f;  // raw write, recorded only as "changed"
+                    canvas->MarkChanged();
+                }
+                if (round == 20) {
+                    drawing.DrawTexture({0.0f, 0.0f, 1.0f * c.canvasSide, 1.0f * c.canvasSide}, *picture);
+                }
+            }
+            if (round == 30) {
+                picture->SetPixel32(0, 0, {0, 255, 0, 255});  // the picture itself changes
+            }
+            repair.Draw(*ours, picture, *repairBrush);
+            CanvasDrawing(*whole).DrawTexture({0.0f, 0.0f, 1.0f * c.canvasSide, 1.0f * c.canvasSide},
+                                              *picture, *repairBrush);
+            ASSERT_TRUE(SameBits(*ours, *whole)) << "round " << round;
+        }
+    }
+}
+
+TEST(CanvasRepair, CostFollowsTheMarks) {
+    const auto picture = Picture(64, 5);
+    auto canvas = canvas_test::MakeCanvas(256);
+    CanvasDrawing::Copy(*picture, *canvas);
+    auto repairBrush = Material::Create(ShaderRegistry::kRepairBrush);
+    repairBrush->SetFloat("_Opacity", 0.25f);
+    CanvasRepair repair;
+    repair.Prepare(*canvas, picture);
+    repair.Draw(*canvas, picture, *repairBrush);
+    EXPECT_EQ(repair.LastTiles(), 0) << "a canvas equal to its picture needs no repair";
+
+    // A small stamp across a tile corner: four tiles, until the repair has brought them back.
+    auto brush = Material::Create(ShaderRegistry::kFurrowBrush);
+    CanvasDrawing(*canvas).DrawTexture({60.0f, 60.0f, 8.0f, 8.0f}, *canvas_test::Solid(4, 4, {0, 0, 0, 255}),
+                                       *brush);
+    int draws = 0;
+    do {
+        repair.Draw(*canvas, picture, *repairBrush);
+        EXPECT_LE(repair.LastTiles(), 4);
+        ++draws;
+    } while (repair.LastTiles() > 0 && draws < 100);
+    EXPECT_GT(draws, 1);
+    EXPECT_EQ(repair.LastTiles(), 0) << "repaired tiles are recorded clean again";
+
+    // Any other brush is drawn whole, as CanvasDrawing draws it.
+    repair.Draw(*canvas, picture, *brush);
+    EXPECT_EQ(repair.LastTiles(), AllTiles(*canvas));
+}
+
+TEST(RenderTexture, ChangedRectAndDirtyTilesFollowEveryWrite) {
+    auto canvas = canvas_test::MakeCanvas(100);  // 4 × 4 tiles, the last ones 4 texels wide
+    ASSERT_EQ(canvas->TilesX(), 4);
+    EXPECT_EQ(canvas->TileRect(15), (engine::TexelRect{96, 96, 100, 100}));
+    (void)canvas->TakeChangedRect();
+    for (int i = 0; i < AllTiles(*canvas); ++i) {
+        canvas->ForgetTile(i);
+    }
+    auto dirtyCount = [&] {
+        int n = 0;
+        for (std::uint8_t d : canvas->DirtyTiles()) {
+            n += d;
+        }
+        return n;
+    };
+    EXPECT_EQ(dirtyCount(), 0);
+    canvas->SetPixel(40, 70, {1, 1, 1, 1});
+    EXPECT_EQ(dirtyCount(), 1);
+    EXPECT_EQ(canvas->DirtyTiles()[2 * 4 + 1], 1);
+    canvas->MarkRestoredRect({0, 0, 10, 10});
+    EXPECT_EQ(dirtyCount(), 1) << "a restoring write leaves the tiles to its writer";
+    EXPECT_EQ(canvas->TakeChangedRect(), (engine::TexelRect{0, 0, 41, 71}));
+    EXPECT_TRUE(canvas->TakeChangedRect().Empty());
+    canvas->MarkChanged();
+    EXPECT_EQ(dirtyCount(), AllTiles(*canvas)) << "an untracked change may have touched any tile";
+    EXPECT_EQ(canvas->TakeChangedRect(), (engine::TexelRect{0, 0, 100, 100}));
+}
+
+}  // namespace
