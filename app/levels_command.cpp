@@ -19,10 +19,11 @@ int LevelsCheck(const std::filesystem::path& contentDir, std::ostream& out) {
         std::snprintf(name, sizeof name, "level_%02d.json", index);
         const std::filesystem::path file = contentDir / "levels" / name;
         std::vector<std::string> found;
-        std::optional<content::LoadedLevel> level = content::LoadLevel(file, contentDir, found);
-        if (level) {
+        content::LoadLevel(file, contentDir, found);
+        std::string error;
+        if (std::optional<content::LevelLayout> layout = content::LoadLevelLayout(file, error)) {
             const std::filesystem::path map =
-                content::HeightmapFile(level->layout.terrain, contentDir).lexically_normal();
+                content::HeightmapFile(layout->terrain, contentDir).lexically_normal();
             auto [owner, added] = heightmapOwners.emplace(map, name);
             if (!added) {
                 found.push_back("level file '" + std::string(name) +

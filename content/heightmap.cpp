@@ -249,7 +249,7 @@ std::optional<Heightmap> LoadHeightmap(const std::filesystem::path& file, std::s
 
 std::vector<std::uint8_t> EncodeHeightmap(const Heightmap& heightmap) {
     std::vector<std::uint8_t> out;
-    if (!Heightmap::SideAllowed(heightmap.width) || !Heightmap::SideAllowed(heightmap.depth) ||
+    if (heightmap.width < 1 || heightmap.depth < 1 ||
         heightmap.samples.size() != static_cast<size_t>(heightmap.width) * heightmap.depth) {
         return out;
     }

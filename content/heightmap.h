@@ -38,7 +38,8 @@ std::optional<Heightmap> DecodeHeightmap(std::span<const std::uint8_t> bytes, co
 /// Reads a heightmap file (a regular file of at most 64 MB); refused the same way.
 std::optional<Heightmap> LoadHeightmap(const std::filesystem::path& file, std::string& error);
 
-/// Encodes a heightmap as a 16-bit greyscale PNG; empty when it cannot.
+/// Encodes a heightmap as a 16-bit greyscale PNG of any size (decoding checks the size); empty when
+/// it cannot.
 std::vector<std::uint8_t> EncodeHeightmap(const Heightmap& heightmap);
 
 /// Reads a whole regular file of at most maxBytes into bytes; false with a reason in error (naming

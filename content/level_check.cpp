@@ -100,6 +100,24 @@ std::vector<std::string> CheckLevelOnTerrain(const LevelLayout& layout, const Te
                     steepest = std::max(steepest, glm::degrees(std::atan(std::fabs(rise) / run)));
                 }
             }
+            float sideways = 0.0f;
+            if (length > 0.0f) {
+                const glm::vec2 across = glm::vec2(step.z, -step.x) / length * (0.5f * limits.wheelSpan);
+                for (int k = 0; k < samples; ++k) {
+                    const glm::vec3 c = previous + step * (static_cast<float>(k) / (samples - 1));
+                    const float rise = terrain.HeightAt(c.x + across.x, c.z + across.y) -
+                                       terrain.HeightAt(c.x - across.x, c.z - across.y);
+                    sideways =
+                        std::max(sideways, glm::degrees(std::atan(std::fabs(rise) / limits.wheelSpan)));
+                }
+            }
+            if (sideways > limits.maxSideSlope) {
+                problems.push_back(
+                    Field(file, where,
+                          "is reached over ground tilted " + std::to_string(static_cast<int>(sideways)) +
+                              "° across the line; at most " +
+                              std::to_string(static_cast<int>(limits.maxSideSlope)) + "° is allowed"));
+            }
             if (steepest > limits.maxLineSlope) {
                 problems.push_back(Field(file, where,
                                          "is reached over a slope of " +

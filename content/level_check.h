@@ -23,6 +23,9 @@ struct RouteLimits {
     float maxPickupLift = 3.0f;
     /// Steepest slope along the straight line between two checkpoints, degrees.
     float maxLineSlope = 30.0f;
+    /// Steepest tilt across that line, measured over wheelSpan metres, degrees.
+    float maxSideSlope = 17.0f;
+    float wheelSpan = 5.0f;
     /// Checkpoints, coins, tokens and the line must stay this far inside the map's edge.
     float edgeMargin = 20.0f;
     /// No obstacle stands closer than this to the straight line between two checkpoints.

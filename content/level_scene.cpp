@@ -10,6 +10,7 @@
 #include "content/fade_overlay.h"
 #include "content/focus_content.h"
 #include "content/ground_content.h"
+#include "content/looks/race_looks.h"
 #include "content/service_settings.h"
 #include "content/sound_clips.h"
 #include "content/track_content.h"
@@ -201,6 +202,7 @@ void BuildCamera(engine::Scene& scene) {
     camera->AddComponent<game::FollowCurrentVehicle>();
     engine::GameObject* arrow = scene.CreateObject(game::WaypointController::kArrowName, camera);
     arrow->GetTransform()->SetLocalPosition({0, 1.2f, 4});
+    looks::DressGuideArrow(scene, *arrow);
 }
 
 engine::GameObject* Trigger(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
@@ -257,6 +259,9 @@ void BuildStart(engine::Scene& scene, const LevelLayout& layout, const Terrain& 
         auto* waypoint = checkpoint->AddComponent<game::Waypoint>();
         waypoint->waypointController = route;
         waypoint->waypointNumber = number;
+        looks::DressCheckpoint(scene, *checkpoint, layout.checkpointSize,
+                               start.route[i] - (i == 0 ? start.position : start.route[i - 1]),
+                               i + 1 == start.route.size());
         checkpoint->SetActive(false);
 
         game::WaypointComponents entry;
@@ -271,13 +276,14 @@ void BuildStart(engine::Scene& scene, const LevelLayout& layout, const Terrain& 
         route->waypointList.push_back(std::move(entry));
     }
     for (size_t i = 0; i < start.coins.size(); ++i) {
-        Trigger(scene, group, "Coin " + std::to_string(i + 1), start.coins[i], layout.pickupRadius)
-            ->AddComponent<game::CoinBasket>()
-            ->pickupSound = raceSounds.coin;
+        engine::GameObject* coin =
+            Trigger(scene, group, "Coin " + std::to_string(i + 1), start.coins[i], layout.pickupRadius);
+        coin->AddComponent<game::CoinBasket>()->pickupSound = raceSounds.coin;
+        looks::DressCoin(scene, *coin);
     }
-    Trigger(scene, group, "AdToken", start.adToken, layout.pickupRadius)
-        ->AddComponent<game::NoAdsCoin>()
-        ->pickupSound = raceSounds.adToken;
+    engine::GameObject* token = Trigger(scene, group, "AdToken", start.adToken, layout.pickupRadius);
+    token->AddComponent<game::NoAdsCoin>()->pickupSound = raceSounds.adToken;
+    looks::DressAdToken(scene, *token);
     // Soft ground and puddles belong to the group: only the played start's patches wake, so only
     // their canvases, meshes and worker threads exist.
     for (const SoftGroundLayout& patch : start.softGround) {

@@ -5,12 +5,14 @@
 
 #include "content/fade_overlay.h"
 #include "content/focus_content.h"
+#include "content/looks/race_looks.h"
 #include "content/service_overlays.h"
 #include "content/service_settings.h"
 #include "content/sound_clips.h"
 #include "content/ui_builder.h"
 #include "content/vehicle_catalog.h"
 #include "content/vehicle_paints.h"
+#include "content/vehicles.h"
 #include "engine/audio/audio_source.h"
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/render/camera.h"
@@ -59,10 +61,11 @@ void BuildGarageWorld(engine::Scene& scene, MainMenu* menu) {
     GameObject* root = scene.CreateObject("VehicleRoot");
     menu->vehicleRoot = root->GetTransform();
     menu->allRestMaterials = VehiclePaintMaterials();
-    for (size_t i = 0; i < kVehicleCatalog.size(); ++i) {
-        const VehicleRating& entry = kVehicleCatalog[i];
+    looks::AddTurntable(scene, root);
+    for (size_t i = 0; i < VehicleRatings().size(); ++i) {
+        const VehicleRating& entry = VehicleRatings()[i];
         GameObject* model = scene.CreateObject("VehicleModel" + std::to_string(i + 1), root);
-        model->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(VehiclePaintMaterials()[i]);
+        DressVehicleModel(scene, *model, static_cast<int>(i));
         game::VehicleSetting record;
         record.name = entry.name;
         record.vehicle = model;
@@ -130,11 +133,15 @@ void BuildGaragePanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
     vehiclePrice->alignment = engine::TextAnchor::MiddleCenter;
     menu->menuGUI.VehiclePrice = vehiclePrice;
     const char* ratings[] = {"SPEED", "BRAKING", "NITRO"};
+    // The bars show rating / 100: top speed (km/h), braking deceleration (m/s²) and power per tonne
+    // (kW/t), each full a little above the best vehicle's.
+    const float ranges[] = {1.6f, 12.0f, 5.5f};
     engine::Ref<engine::Slider> MenuGUIBars[3];
     for (int i = 0; i < 3; ++i) {
         std::string name = std::string("Vehicle") + (i == 0 ? "Speed" : i == 1 ? "Braking" : "Nitro");
         ui.Label(name + "Label", panel, {40, 300.0f - 60.0f * i}, {140, 40}, ratings[i]);
-        engine::Slider* bar = ui.MakeSlider(name, panel, {190, 310.0f - 60.0f * i}, {260, 20}, 0, 1, 0);
+        engine::Slider* bar =
+            ui.MakeSlider(name, panel, {190, 310.0f - 60.0f * i}, {260, 20}, 0, ranges[i], 0);
         bar->SetInteractable(false);
         MenuGUIBars[i] = bar;
     }

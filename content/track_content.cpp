@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/content_paths.h"
+#include "content/looks/race_looks.h"
 #include "content/puddle_splash.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/png.h"
@@ -162,6 +163,7 @@ engine::GameObject* AddPuddle(engine::Scene& scene, const glm::vec3& position, c
     splash->fluidTemplate = fluidObject->GetComponent<game::Furrow_FluidEffect>();
     splash->splashPoint = point->GetTransform();
     splash->cooldownSeconds = settings.cooldownSeconds;
+    looks::DressPuddle(scene, *puddle, settings.size);
     return puddle;
 }
 
@@ -196,6 +198,7 @@ engine::GameObject* AddMudSpray(engine::Scene& scene, engine::GameObject* group,
     stamper->TrackGraphic = MudBrushGraphic();
     stamper->AdditionalBrush = MakeTrackBrush(1.0f, 0.3f, 0.4f);
     stamper->TrackSize = settings.stampSize;
+    looks::DressMudSpray(scene, *spray);
     return spray;
 }
 

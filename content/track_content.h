@@ -22,6 +22,8 @@ namespace content {
 /// there), their tyre layers look past it.
 inline constexpr int kSoftGroundLayer = 8;
 inline constexpr uint32_t kSoftGroundLayers = 1u << kSoftGroundLayer;
+/// Physics layer of the rocks, logs, trees and fences standing on the terrain.
+inline constexpr int kObstacleLayer = 9;
 /// Every layer a ray normally sees except soft ground: the firm ground and obstacles.
 inline constexpr uint32_t kFirmGroundLayers = engine::kDefaultRaycastLayers & ~kSoftGroundLayers;
 

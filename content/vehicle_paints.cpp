@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/vehicle_catalog.h"
 #include "engine/graphics/shader_registry.h"
 
 namespace content {
@@ -15,8 +16,8 @@ const std::vector<std::shared_ptr<engine::Material>>& VehiclePaintMaterials() {
             if (!paint)
                 paint = std::make_shared<engine::Material>(nullptr);
             paint->SetName("VehiclePaint" + std::to_string(i + 1));
-            // The factory paint is the colour erase all returns to.
-            paint->SetColor("_Color", engine::Color(0.7f, 0.7f, 0.7f, 1.0f));
+            // The factory paint of the vehicle's look.
+            paint->SetColor("_Color", engine::Color(kVehicleCatalog[static_cast<size_t>(i)].look.paint));
             made.push_back(std::move(paint));
         }
         return made;

@@ -1,15 +1,16 @@
 #include "content/vehicles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
+#include "content/looks/vehicle_model.h"
 #include "content/sound_clips.h"
 #include "content/track_content.h"
-#include "content/vehicle_catalog.h"
-#include "content/vehicle_paints.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
-#include "engine/graphics/mesh_renderer.h"
+#include "engine/log/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -17,44 +18,97 @@
 namespace content {
 namespace {
 
-// The shared body: a box 1.8 m wide, 0.7 m tall and 4.2 m long whose origin sits 0.15 m below its
-// middle; the wheels hang from just under the origin.
-constexpr glm::vec3 kBodySize{1.8f, 0.7f, 4.2f};
-constexpr glm::vec3 kBodyCenter{0.0f, 0.15f, 0.0f};
-constexpr float kHalfTrack = 0.8f;
-constexpr float kFrontAxle = 1.35f;
-constexpr float kRearAxle = -1.3f;
-constexpr float kWheelAnchorY = -0.05f;
-constexpr float kWheelRadius = 0.35f;
+constexpr float kGravity = 9.81f;
+constexpr float kKmhPerMs = 3.6f;
 constexpr float kTyreTrackPixels = 2.0f;
+// Share of the centre of mass's height where the suspension takes the cornering forces.
+constexpr float kRollCentreShare = 0.45f;
+// The free-running drag pair (angular, linear) the track emitters put a vehicle back on off
+// deformable ground: a template starts on it, so a race drives alike before and after soft ground.
+constexpr float kFreeAngularDrag = 0.0f;
+constexpr float kFreeLinearDrag = 0.25f;
 // The engine sound is heard at full volume up to this distance, metres.
 constexpr float kEngineSoundFullVolumeDistance = 10.0f;
 
 constexpr std::array<const char*, 4> kWheelNames = {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"};
 
-/// Tuning from the garage's ratings: speed (60 to 130) sets the top speed, braking (800 to 1450)
-/// the brakes and the weight, nitro (6 to 30) the engine's pull.
-VehicleSpec Spec(const VehicleRating& rating) {
-    const float speed = rating.speed;
-    const float braking = rating.braking;
-    const float nitro = rating.nitro;
-    VehicleSpec spec;
-    spec.name = rating.name;
-    spec.maxSpeed = 18.0f + 0.1f * speed;
-    spec.brakeForce = 12.0f * braking;
-    spec.mass = 1000.0f + 0.4f * braking;
-    spec.motorForce = spec.mass * (5.0f + 0.08f * nitro);
-    spec.grip = 1.05f + 0.0001f * braking;
-    return spec;
+/// The meshes of every vehicle's look, made on first use and shared by all scenes.
+const looks::VehicleMeshes& MeshesOf(int number) {
+    static std::array<std::unique_ptr<looks::VehicleMeshes>, kVehicleCount> made;
+    std::unique_ptr<looks::VehicleMeshes>& slot = made[static_cast<size_t>(number)];
+    if (!slot)
+        slot = std::make_unique<looks::VehicleMeshes>(
+            looks::BuildVehicleMeshes(VehicleSpecs()[static_cast<size_t>(number)].look));
+    return *slot;
+}
+
+bool ValidNumber(int number) {
+    if (number >= 0 && number < kVehicleCount)
+        return true;
+    engine::Log::Error("vehicle number " + std::to_string(number) + " is not in the catalogue");
+    return false;
 }
 
 }  // namespace
+
+VehicleSpec SpecOf(const VehicleData& vehicle) {
+    VehicleSpec spec;
+    spec.name = vehicle.name;
+    spec.kind = vehicle.kind;
+    spec.look = LookOf(vehicle);
+    const float mass = vehicle.mass.mass;
+    const float groundY = spec.look.groundY;
+
+    platform::VehicleSettings& s = spec.settings;
+    s.mass = mass;
+    s.centerOfMass = {0.0f, groundY + vehicle.mass.comHeight, vehicle.mass.comForward};
+    s.motorForce = vehicle.engine.launch * mass * kGravity;
+    s.reverseForce = 0.5f * s.motorForce;
+    s.enginePower = vehicle.engine.powerKw * 1000.0f;
+    s.maxSpeed = vehicle.engine.topSpeedKmh / kKmhPerMs;
+    s.maxReverseSpeed = std::min(8.0f, 0.3f * s.maxSpeed);
+    s.brakeForce = vehicle.handling.brakeDecel * mass;
+    s.handbrakeForce = 0.6f * s.brakeForce;
+    s.maxSteerAngle = vehicle.handling.steerLock;
+    s.highSpeedSteerAngle = vehicle.handling.steerLock * 0.3f;
+    s.grip = vehicle.handling.grip;
+    s.rollingResistance = vehicle.engine.rolling * mass;
+    s.antiRoll = vehicle.handling.antiRoll;
+    s.slipForceHeight = kRollCentreShare * vehicle.mass.comHeight;
+
+    // Each axle carries the weight by the centre of mass's place along the wheelbase.
+    const float wheelbase = std::max(vehicle.wheels.wheelbase, 0.1f);
+    const float frontShare = std::clamp(0.5f + vehicle.mass.comForward / wheelbase, 0.1f, 0.9f);
+    const float travel = vehicle.wheels.travel;
+    const float sag = kSuspensionSag * travel;
+    spec.wheels.resize(4);
+    for (size_t i = 0; i < 4; ++i) {
+        const bool front = i < 2;
+        const looks::WheelLook& wheelLook = spec.look.wheels[i];
+        platform::WheelSettings& w = spec.wheels[i];
+        const float cornerMass = mass * (front ? frontShare : 1.0f - frontShare) * 0.5f;
+        w.radius = wheelLook.radius;
+        w.suspensionDistance = travel;
+        w.spring = cornerMass * kGravity / sag;
+        w.damper = 2.0f * vehicle.handling.damping * std::sqrt(w.spring * cornerMass);
+        // The suspension's top: the wheel's centre at rest, plus the travel left above it.
+        w.anchor = wheelLook.centre + glm::vec3(0.0f, travel - sag, 0.0f);
+        w.steer = front;
+        w.drive = true;
+        w.handbrake = !front;
+    }
+
+    const float underside = spec.look.underside;
+    spec.bodySize = {vehicle.body.width, vehicle.body.height, vehicle.body.length};
+    spec.bodyCenter = {0.0f, underside + vehicle.body.height * 0.5f, spec.look.centreZ};
+    return spec;
+}
 
 const std::array<VehicleSpec, kVehicleCount>& VehicleSpecs() {
     static const std::array<VehicleSpec, kVehicleCount> specs = [] {
         std::array<VehicleSpec, kVehicleCount> made;
         for (size_t i = 0; i < made.size(); ++i)
-            made[i] = Spec(kVehicleCatalog[i]);
+            made[i] = SpecOf(kVehicleCatalog[i]);
         return made;
     }();
     return specs;
@@ -68,30 +122,26 @@ VehicleTemplate MakeVehicleTemplate(engine::Scene& scene, int number, const Vehi
     made.root->SetTag(kPlayerTag);
 
     auto* body = made.root->AddComponent<engine::BoxCollider>();
-    body->SetSize(kBodySize);
-    body->SetCenter(kBodyCenter);
-    made.root->AddComponent<engine::Rigidbody>()->SetMass(spec.mass);
-
-    const auto& paints = VehiclePaintMaterials();
-    if (number >= 0 && number < static_cast<int>(paints.size())) {
-        made.root->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
-            paints[static_cast<size_t>(number)]);
-    }
+    body->SetSize(spec.bodySize);
+    body->SetCenter(spec.bodyCenter);
+    auto* rigidbody = made.root->AddComponent<engine::Rigidbody>();
+    rigidbody->SetMass(spec.settings.mass);
+    rigidbody->SetDrag(kFreeLinearDrag);
+    rigidbody->SetAngularDrag(kFreeAngularDrag);
 
     auto* controller = made.root->AddComponent<platform::VehicleController>();
-    controller->settings.mass = spec.mass;
-    controller->settings.motorForce = spec.motorForce;
-    controller->settings.maxSpeed = spec.maxSpeed;
-    controller->settings.brakeForce = spec.brakeForce;
-    controller->settings.grip = spec.grip;
-    controller->wheels = platform::VehicleController::FourWheels(kHalfTrack, kFrontAxle, kRearAxle,
-                                                                 kWheelAnchorY, kWheelRadius);
+    controller->settings = spec.settings;
+    controller->wheels = spec.wheels;
     for (size_t i = 0; i < made.wheels.size(); ++i) {
         engine::GameObject* wheel = scene.CreateObject(kWheelNames[i], made.root);
         wheel->SetTag(kPlayerTag);
-        wheel->GetTransform()->SetLocalPosition(controller->wheels[i].anchor);
         controller->wheels[i].visual = wheel->GetTransform();
         made.wheels[i] = wheel;
+    }
+    const auto& paints = VehiclePaintMaterials();
+    if (ValidNumber(number)) {
+        looks::DressVehicle(scene, *made.root, spec.look, MeshesOf(number),
+                            paints[static_cast<size_t>(number)], made.wheels);
     }
     auto* engineSound = scene.CreateObject("Engine Sound", made.root)->AddComponent<engine::AudioSource>();
     engineSound->playOnAwake = false;
@@ -116,6 +166,17 @@ std::vector<VehicleTemplate> MakeVehicleTemplates(engine::Scene& scene) {
         made.push_back(MakeVehicleTemplate(scene, static_cast<int>(i), specs[i]));
     }
     return made;
+}
+
+void DressVehicleModel(engine::Scene& scene, engine::GameObject& model, int number) {
+    if (!ValidNumber(number))
+        return;
+    std::array<engine::GameObject*, 4> wheels{};
+    for (size_t i = 0; i < wheels.size(); ++i)
+        wheels[i] = scene.CreateObject(kWheelNames[i], &model);
+    const VehicleSpec& spec = VehicleSpecs()[static_cast<size_t>(number)];
+    looks::DressVehicle(scene, model, spec.look, MeshesOf(number),
+                        VehiclePaintMaterials()[static_cast<size_t>(number)], wheels);
 }
 
 }  // namespace content

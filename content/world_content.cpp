@@ -127,6 +127,7 @@ engine::GameObject* AddTerrain(engine::Scene& scene, const Terrain& terrain, con
 
 engine::GameObject* AddObstacle(engine::Scene& scene, const ObstacleLayout& obstacle) {
     engine::GameObject* object = scene.CreateObject("Obstacle " + obstacle.kind);
+    object->SetLayer(kObstacleLayer);
     object->GetTransform()->SetPositionAndRotation(obstacle.position,
                                                    engine::EulerToQuat({0.0f, obstacle.yaw, 0.0f}));
     const glm::vec3 size = obstacle.size;

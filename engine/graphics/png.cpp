@@ -10,6 +10,8 @@
 
 #include <png.h>
 
+#include "engine/graphics/png_slices.h"
+#include "engine/graphics/row_pool.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -83,6 +85,19 @@ bool EncodeInto(const Texture2D& image, const PngSettings& settings, png_bytep* 
 }  // namespace
 
 std::vector<std::uint8_t> Png::Encode(const Texture2D& image, const PngSettings& settings) {
+    if (settings.singleFilter && settings.compressionLevel >= 0 && settings.slices >= 0) {
+        // Big canvases spend nearly all their export in zlib, which is one thread per stream.
+        constexpr int kMinSliceRows = 32;
+        const int slices = settings.slices > 0 ? settings.slices
+                                               : std::min(RowPool::Shared().ThreadCount(),
+                                                          std::max(1, image.Height() / kMinSliceRows));
+        std::string reason;
+        std::vector<std::uint8_t> bytes = EncodePngSlices(image, settings.compressionLevel, slices, &reason);
+        if (bytes.empty()) {
+            Log::Error("Png: cannot encode the picture: " + reason);
+        }
+        return bytes;
+    }
     std::vector<std::uint8_t> out;
     EncodeState state;
     state.out = &out;

@@ -16,6 +16,11 @@ namespace engine {
 struct PngSettings {
     int compressionLevel = 1;  ///< zlib level 0..9; -1 leaves libpng's default
     bool singleFilter = true;  ///< the "up" filter on every row; false lets libpng choose per row
+    /// With the single filter and a level of 0..9: runs of rows compressed in parallel and joined
+    /// into one stream (0 = one per thread of the row pool). 1 gives libpng's bytes exactly;
+    /// more give the same pixels in a file a little larger. Negative leaves the whole stream to
+    /// libpng (the reference the slices are held to).
+    int slices = 0;
 };
 
 /// PNG files of 8-bit RGBA pictures, through libpng. Rows go top first, as Texture2D stores them.

@@ -106,9 +106,12 @@ public:
     /// Pending Move targets, taken (and cleared) by the world before a step.
     bool TakeMoveTarget(glm::vec3& position, glm::quat& rotation);
 
+    /// The angular acceleration (rad/s²) a world torque (N·m) gives the body: its world inverse
+    /// inertia applied to the torque.
+    glm::vec3 InverseInertiaTimes(const glm::vec3& worldTorque) const;
+
 private:
     void SettingsChanged();
-    glm::vec3 InverseInertiaTimes(const glm::vec3& worldTorque) const;
 
     float mMass = 1.0f;
     float mDrag = 0.0f;

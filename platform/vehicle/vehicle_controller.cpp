@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/log/log.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene.h"
@@ -23,6 +24,10 @@ engine::Ref<VehicleController>& Registered() {
 
 // Below this forward speed (m/s) a backward throttle reverses instead of braking.
 constexpr float kReverseBelow = 0.5f;
+// Below this rolling speed (m/s) a braked wheel also holds against the slope.
+constexpr float kHoldBelow = 1.0f;
+// The bump stop is this many times stiffer than the spring.
+constexpr float kBumpStopStiffness = 8.0f;
 
 float MoveTowards(float value, float target, float step) {
     if (std::abs(target - value) <= step)
@@ -151,12 +156,35 @@ void VehicleController::ApplyFreeze() {
     mApplied.handbrake = true;
 }
 
+float VehicleController::DriveForce(float speed) const {
+    float pull = settings.motorForce;
+    if (settings.enginePower > 0.0f && speed > 0.0f)
+        pull = std::min(pull, settings.enginePower / speed);
+    const float band = std::max(settings.topGearFade * settings.maxSpeed, 0.1f);
+    return pull * std::clamp((settings.maxSpeed - speed) / band, 0.0f, 1.0f);
+}
+
+float VehicleController::ContactMass(const engine::Rigidbody& body, const glm::vec3& point,
+                                     const glm::vec3& direction) {
+    const glm::vec3 r = point - body.WorldCenterOfMass();
+    const glm::vec3 turn = glm::cross(body.InverseInertiaTimes(glm::cross(r, direction)), r);
+    const float inverse = 1.0f / body.Mass() + glm::dot(turn, direction);
+    return inverse > 0.0f ? 1.0f / inverse : body.Mass();
+}
+
+float VehicleController::SurfaceGrip(const engine::Collider* ground) const {
+    if (!ground || settings.referenceFriction <= 0.0f)
+        return settings.grip;
+    return settings.grip * std::clamp(ground->Friction() / settings.referenceFriction, 0.0f, 2.0f);
+}
+
 void VehicleController::DriveWheels(const DrivingInput& input, float dt) {
     engine::Rigidbody& body = *Body();
     engine::Transform* t = GetTransform();
     engine::PhysicsWorld* world = &GetGameObject()->GetScene()->System<engine::PhysicsWorld>();
     const glm::vec3 up = t->Up();
     const glm::vec3 forward = t->Forward();
+    const glm::vec3 gravity = engine::Physics::Gravity();
     const float speed = glm::dot(body.Velocity(), forward);
 
     float speedShare =
@@ -168,21 +196,18 @@ void VehicleController::DriveWheels(const DrivingInput& input, float dt) {
     if (count == 0)
         return;
     mWheelStates.resize(wheels.size());
-    int driven = 0, handbraked = 0;
-    for (const WheelSettings& w : wheels) {
-        driven += w.drive;
+    int handbraked = 0;
+    for (const WheelSettings& w : wheels)
         handbraked += w.handbrake;
-    }
 
     // Suspension: one ray per wheel along the vehicle's down axis.
     engine::RaycastQuery query;
     query.ignoreBody = &body;
     query.triggers = engine::QueryTriggerInteraction::Ignore;
-    std::vector<float> previous(count);
     for (int i = 0; i < count; ++i) {
         const WheelSettings& w = wheels[i];
         WheelState& state = mWheelStates[i];
-        previous[i] = state.compression;
+        const float previous = state.compression;
         state.steerAngle = w.steer ? steerAngle : 0.0f;
         query.maxDistance = w.suspensionDistance + w.radius;
         engine::RaycastHit hit;
@@ -198,8 +223,12 @@ void VehicleController::DriveWheels(const DrivingInput& input, float dt) {
         state.hitPoint = hit.point;
         state.hitNormal = hit.normal;
         state.hitCollider = hit.collider;
-        float compressionSpeed = (state.compression - previous[i]) / dt;
-        state.suspensionForce = std::max(0.0f, w.spring * state.compression + w.damper * compressionSpeed);
+        float compressionSpeed = (state.compression - previous) / dt;
+        float spring = w.spring * state.compression;
+        const float beyondTravel = state.compression - w.suspensionDistance;
+        if (beyondTravel > 0.0f)
+            spring += w.spring * kBumpStopStiffness * beyondTravel;
+        state.suspensionForce = std::max(0.0f, spring + w.damper * compressionSpeed);
     }
     // Anti-roll bars between the left and right wheel of each pair (0-1, 2-3, ...).
     for (int i = 0; i + 1 < count; i += 2) {
@@ -216,8 +245,7 @@ void VehicleController::DriveWheels(const DrivingInput& input, float dt) {
     float motor = 0.0f;
     float brake = input.brake;
     if (input.throttle > 0.0f) {
-        if (speed < settings.maxSpeed)
-            motor = input.throttle * settings.motorForce;
+        motor = input.throttle * DriveForce(speed);
     } else if (input.throttle < 0.0f) {
         if (speed > kReverseBelow)
             brake = std::max(brake, -input.throttle);
@@ -226,6 +254,15 @@ void VehicleController::DriveWheels(const DrivingInput& input, float dt) {
     }
     if (!engineRunning)
         motor = 0.0f;
+    // The drive goes to the driven wheels by the load each carries, as a locked drive line puts it
+    // where the tyres can use it.
+    float drivenLoad = 0.0f, load = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        if (mWheelStates[i].grounded)
+            load += mWheelStates[i].suspensionForce;
+        if (wheels[i].drive && mWheelStates[i].grounded)
+            drivenLoad += mWheelStates[i].suspensionForce;
+    }
 
     for (int i = 0; i < count; ++i) {
         const WheelSettings& w = wheels[i];
@@ -240,30 +277,50 @@ void VehicleController::DriveWheels(const DrivingInput& input, float dt) {
         along = glm::normalize(along);
         glm::vec3 side = glm::normalize(glm::cross(n, along));
         glm::vec3 v = body.GetPointVelocity(state.hitPoint);
+        // The share of the body's weight this tyre holds on a slope: as much as it carries, so the
+        // holding forces turn the body no more than its weight does.
+        const float weightShare = load > 0.0f ? body.Mass() * state.suspensionForce / load : wheelMass;
         float vAlong = glm::dot(v, along);
         float vSide = glm::dot(v, side);
 
         float longitudinal = 0.0f;
-        if (w.drive && driven > 0)
-            longitudinal += motor / float(driven);
+        if (w.drive && drivenLoad > 0.0f)
+            longitudinal += motor * state.suspensionForce / drivenLoad;
         float brakeForce = brake * settings.brakeForce / float(count);
         if (input.handbrake && w.handbrake && handbraked > 0)
             brakeForce += settings.handbrakeForce / float(handbraked);
-        // Brakes stop the wheel's rolling but never push it backwards.
-        longitudinal -= std::copysign(std::min(brakeForce, std::abs(vAlong) * wheelMass / dt), vAlong);
+        if (brakeForce > 0.0f) {
+            // A braked wheel stops its rolling and, nearly stopped, holds against the slope; it never
+            // pushes the vehicle backwards.
+            float hold = -vAlong / dt * ContactMass(body, state.hitPoint, along) / float(count);
+            if (std::abs(vAlong) < kHoldBelow)
+                hold -= glm::dot(gravity, along) * weightShare + glm::dot(up, along) * state.suspensionForce;
+            longitudinal += std::clamp(hold, -brakeForce, brakeForce);
+        }
         longitudinal -= vAlong * settings.rollingResistance / float(count);
 
-        float grip = settings.lateralStiffness * ((input.handbrake && w.handbrake) ? 0.6f : 1.0f);
-        float lateral = -vSide * wheelMass / dt * grip;
+        // The tyre cancels a share of its sideways slip each step, as much as the body moves for at
+        // its contact (a push low on a tall body also rolls it, so less is needed), and holds the
+        // slope's and its own spring's sideways pull, up to its grip.
+        float stiffness = settings.lateralStiffness * ((input.handbrake && w.handbrake) ? 0.6f : 1.0f);
+        const glm::vec3 slipPoint = state.hitPoint + up * settings.slipForceHeight;
+        float slip = -vSide / dt * stiffness * ContactMass(body, slipPoint, side) / float(count);
+        float hold = -glm::dot(gravity, side) * weightShare - glm::dot(up, side) * state.suspensionForce;
 
-        float limit = settings.grip * state.suspensionForce;
+        float limit = SurfaceGrip(state.hitCollider.Get()) * state.suspensionForce;
+        float lateral = slip + hold;
         float total = std::sqrt(longitudinal * longitudinal + lateral * lateral);
         if (total > limit && total > 0.0f) {
             longitudinal *= limit / total;
-            lateral *= limit / total;
+            slip *= limit / total;
+            hold *= limit / total;
         }
-        body.AddForceAtPosition(up * state.suspensionForce + along * longitudinal + side * lateral,
+        // The slope's hold acts where the tyre meets the ground (a steep side slope can tip a tall
+        // vehicle over); the cornering force reaches the body through the suspension's links, higher
+        // up, so a turn leans the body without flipping it on flat ground.
+        body.AddForceAtPosition(up * state.suspensionForce + along * longitudinal + side * hold,
                                 state.hitPoint);
+        body.AddForceAtPosition(side * slip, slipPoint);
         state.spinAngle = std::fmod(state.spinAngle + glm::degrees(vAlong / w.radius * dt), 360.0f);
     }
 }
@@ -294,7 +351,9 @@ void VehicleController::UpdateVisuals() {
             continue;
         const WheelSettings& w = wheels[i];
         const WheelState& state = mWheelStates[i];
-        glm::vec3 local = w.anchor - glm::vec3(0.0f, w.suspensionDistance - state.compression, 0.0f);
+        // On the bump stop the wheel goes no higher: the body sinks onto it instead.
+        const float compression = std::clamp(state.compression, 0.0f, w.suspensionDistance);
+        glm::vec3 local = w.anchor - glm::vec3(0.0f, w.suspensionDistance - compression, 0.0f);
         glm::quat turn = glm::angleAxis(glm::radians(state.steerAngle), glm::vec3(0, 1, 0)) *
                          glm::angleAxis(glm::radians(state.spinAngle), glm::vec3(1, 0, 0));
         visual->SetPositionAndRotation(t->TransformPoint(local), t->Rotation() * turn);

@@ -13,8 +13,9 @@
 #include "platform/vehicle/wheel_state.h"
 
 namespace engine {
+class Collider;
 class Rigidbody;
-}
+}  // namespace engine
 
 namespace platform {
 
@@ -75,6 +76,13 @@ private:
     DrivingInput CurrentInput() const;
     void ApplyFreeze();
     void DriveWheels(const DrivingInput& input, float dt);
+    /// The engine's pull at this forward speed (full throttle), newtons.
+    float DriveForce(float speed) const;
+    /// The mass a push along `direction` at a world point of the body meets (its rotation included).
+    static float ContactMass(const engine::Rigidbody& body, const glm::vec3& point,
+                             const glm::vec3& direction);
+    /// The tyres' friction coefficient on this ground.
+    float SurfaceGrip(const engine::Collider* ground) const;
     void UpdateVisuals();
     /// Moves the engine sound's pitch and volume that share of the way to where the engine is.
     void UpdateEngineSound(float follow);

@@ -13,7 +13,8 @@ struct WheelSettings {
     /// Top of the suspension travel, in the vehicle's local space.
     glm::vec3 anchor{0.0f};
     float radius = 0.35f;
-    /// Suspension travel, metres.
+    /// Suspension travel, metres. Pressed in beyond it, the wheel meets its bump stop (a much stiffer
+    /// spring).
     float suspensionDistance = 0.3f;
     /// Spring rate N/m and damper rate N·s/m.
     float spring = 32000.0f;

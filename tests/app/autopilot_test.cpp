@@ -20,6 +20,8 @@
 #include "game/race/game_ui.h"
 #include "game/state/saved_keys.h"
 #include "platform/ads/ad_service.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_package.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
@@ -157,8 +159,23 @@ TEST_P(EveryVehicleEveryScene, FinishesTheScenesFirstStart) {
     const auto layout = content::LoadLevelLayout(content::LevelLayoutFile(race.scene), error);
     ASSERT_TRUE(layout) << error;
     // At 30 frames a second, as the autopilot's headless runs play; the physics keeps its own step.
-    ASSERT_TRUE(Play(race.scene, 1, 30 * 60 * 8, app::kAutopilotFrameSeconds))
-        << "vehicle " << race.vehicle << " in scene " << race.scene;
+    const bool finished = Play(race.scene, 1, 30 * 60 * 8, app::kAutopilotFrameSeconds);
+    if (!finished) {
+        // What the autopilot saw: the checkpoints it reached and why it gave up.
+        for (const engine::LogEntry& entry : log.Entries()) {
+            if (entry.message.rfind("autopilot", 0) == 0 || entry.level != engine::LogLevel::Info)
+                ADD_FAILURE() << entry.message;
+        }
+    }
+    if (!finished) {
+        if (platform::VehicleController* v = platform::VehiclePackage::CurrentVehicle()) {
+            const glm::vec3 p = v->GetTransform()->Position();
+            const glm::vec3 up = v->GetTransform()->Up();
+            ADD_FAILURE() << "DEBUG at " << p.x << " " << p.y << " " << p.z << " up " << up.x << " " << up.y
+                          << " " << up.z << " speed " << v->ForwardSpeed();
+        }
+    }
+    ASSERT_TRUE(finished) << "vehicle " << race.vehicle << " in scene " << race.scene;
     EXPECT_EQ(pilot->Results()[0].checkpoints, static_cast<int>(layout->starts[0].route.size()));
 }
 
@@ -189,6 +206,30 @@ TEST_F(AutopilotRun, AStartTheMenuRefusesFailsTheRunInsteadOfWaitingForever) {
     engine->RunUntil([this] { return pilot->Done() || pilot->Failed(); }, 60 * 60);
     EXPECT_TRUE(pilot->Failed());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "autopilot: the menu did not start a race"));
+}
+
+TEST(OffroadBinary, AllHundredLevelsFromAFreshSaveFinishAndUnlockTheLast) {
+#ifdef OFFROAD_SANITIZED
+    GTEST_SKIP() << "the hundred levels run in the plain build only";
+#endif
+    engine::TempFolder folder;
+    const std::string dir = folder.Path().string();
+    std::string output;
+    const std::string binary = OFFROAD_BINARY;
+    ASSERT_EQ(testing_support::RunCommand(
+                  binary + " --headless --autopilot --levels 100 --data-dir '" + dir + "'", output),
+              0)
+        << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    size_t finishes = 0;
+    for (size_t at = output.find("finished in scene"); at != std::string::npos;
+         at = output.find("finished in scene", at + 1))
+        ++finishes;
+    EXPECT_EQ(finishes, 100u);
+    EXPECT_NE(output.find("level 100 finished in scene 11"), std::string::npos);
+    ASSERT_EQ(testing_support::RunCommand(binary + " prefs get CurrentLevelUnlocked --data-dir '" + dir + "'",
+                                          output),
+              0);
+    EXPECT_EQ(output, "100\n");
 }
 
 TEST(OffroadBinary, TwoAutopilotLevelsEndByThemselvesAndSaveTheProgress) {

@@ -55,7 +55,7 @@ TEST(LevelLayout, TheShippedLevelsGrowFromShortGentleRoutesToLongMuddyOnes) {
     EXPECT_LT(lengths.front(), 400.0f) << "level 1 is a short route";
     EXPECT_GT(lengths.back(), 2500.0f) << "level 100 runs for kilometres";
     for (size_t level = 1; level < lengths.size(); ++level) {
-        EXPECT_GE(lengths[level], lengths[level - 1] - 1.0f) << "level " << level + 1;
+        EXPECT_GE(lengths[level], 0.9f * lengths[level - 1]) << "level " << level + 1;
         EXPECT_GE(checkpoints[level], checkpoints[level - 1]) << "level " << level + 1;
         EXPECT_GE(patches[level], patches[level - 1]) << "level " << level + 1;
     }

@@ -41,158 +41,20 @@ struct Recipe {
     bool wet;  ///< puddles on the routes
 };
 
+// clang-format off
 const Recipe kRecipes[] = {
-    {2,
-     "Quarry",
-     "terrain/quarry.png",
-     1101,
-     5,
-     38,
-     260,
-     Feature::Terraces,
-     "mud",
-     {0.62f, 0.60f, 0.56f},
-     260,
-     10,
-     20,
-     10,
-     false},
-    {3,
-     "Forest Trail",
-     "terrain/forest_trail.png",
-     2203,
-     5,
-     28,
-     220,
-     Feature::Rolling,
-     "mud",
-     {0.30f, 0.36f, 0.20f},
-     60,
-     120,
-     520,
-     0,
-     true},
-    {4,
-     "Riverbed",
-     "terrain/riverbed.png",
-     3307,
-     4,
-     22,
-     300,
-     Feature::Valley,
-     "mud",
-     {0.50f, 0.46f, 0.38f},
-     320,
-     60,
-     90,
-     0,
-     true},
-    {5,
-     "Dunes",
-     "terrain/dunes.png",
-     4409,
-     3,
-     26,
-     320,
-     Feature::Dunes,
-     "sand",
-     {0.86f, 0.74f, 0.50f},
-     30,
-     0,
-     0,
-     20,
-     false},
-    {6,
-     "Mountain Pass",
-     "terrain/mountain_pass.png",
-     5501,
-     6,
-     85,
-     380,
-     Feature::Ridges,
-     "snow",
-     {0.45f, 0.44f, 0.40f},
-     300,
-     20,
-     160,
-     10,
-     false},
-    {7,
-     "Swamp",
-     "terrain/swamp.png",
-     6607,
-     4,
-     6,
-     180,
-     Feature::Flat,
-     "mud",
-     {0.28f, 0.32f, 0.20f},
-     20,
-     180,
-     260,
-     0,
-     true},
-    {8,
-     "Canyon",
-     "terrain/canyon.png",
-     7703,
-     5,
-     45,
-     300,
-     Feature::Canyon,
-     "sand",
-     {0.70f, 0.42f, 0.26f},
-     320,
-     10,
-     10,
-     0,
-     false},
-    {9,
-     "Farmland",
-     "terrain/farmland.png",
-     8807,
-     3,
-     12,
-     360,
-     Feature::Fields,
-     "mud",
-     {0.46f, 0.52f, 0.26f},
-     20,
-     30,
-     90,
-     260,
-     true},
-    {10,
-     "Snowfield",
-     "terrain/snowfield.png",
-     9901,
-     4,
-     40,
-     340,
-     Feature::Smooth,
-     "snow",
-     {0.90f, 0.92f, 0.95f},
-     90,
-     20,
-     120,
-     20,
-     false},
-    {11,
-     "Volcanic Plateau",
-     "terrain/volcanic_plateau.png",
-     10007,
-     5,
-     55,
-     300,
-     Feature::Cones,
-     "sand",
-     {0.22f, 0.20f, 0.20f},
-     380,
-     0,
-     0,
-     0,
-     false},
+    {2, "Quarry", "terrain/quarry.png", 1101, 5, 38, 260, Feature::Terraces, "mud", {0.62f, 0.60f, 0.56f}, 260, 10, 20, 10, true},
+    {3, "Forest Trail", "terrain/forest_trail.png", 2203, 5, 28, 220, Feature::Rolling, "mud", {0.30f, 0.36f, 0.20f}, 60, 120, 520, 0, true},
+    {4, "Riverbed", "terrain/riverbed.png", 3307, 4, 22, 300, Feature::Valley, "mud", {0.50f, 0.46f, 0.38f}, 320, 60, 90, 0, true},
+    {5, "Dunes", "terrain/dunes.png", 4409, 3, 26, 320, Feature::Dunes, "sand", {0.86f, 0.74f, 0.50f}, 30, 0, 0, 20, false},
+    {6, "Mountain Pass", "terrain/mountain_pass.png", 5501, 6, 85, 380, Feature::Ridges, "snow", {0.45f, 0.44f, 0.40f}, 300, 20, 160, 10, false},
+    {7, "Swamp", "terrain/swamp.png", 6607, 4, 6, 180, Feature::Flat, "mud", {0.28f, 0.32f, 0.20f}, 20, 180, 260, 0, true},
+    {8, "Canyon", "terrain/canyon.png", 7703, 5, 45, 300, Feature::Canyon, "sand", {0.70f, 0.42f, 0.26f}, 320, 10, 10, 0, false},
+    {9, "Farmland", "terrain/farmland.png", 8807, 3, 12, 360, Feature::Fields, "mud", {0.46f, 0.52f, 0.26f}, 20, 30, 90, 260, true},
+    {10, "Snowfield", "terrain/snowfield.png", 9901, 4, 40, 340, Feature::Smooth, "snow", {0.90f, 0.92f, 0.95f}, 90, 20, 120, 20, false},
+    {11, "Volcanic Plateau", "terrain/volcanic_plateau.png", 10007, 5, 55, 300, Feature::Cones, "sand", {0.22f, 0.20f, 0.20f}, 380, 0, 0, 0, false},
 };
+// clang-format on
 
 constexpr float kMapSide = 1024.0f;
 constexpr int kSamples = 257;
@@ -393,6 +255,9 @@ RoutePlan PlanRoute(const Recipe& r, int start, int attempt, const std::vector<R
             if (std::fabs(next.x) >= half || std::fabs(next.y) >= half) {
                 // Near the edge: turn toward the middle of the map instead.
                 h = std::atan2(-p.x, -p.y) + dice.Range(-0.8f, 0.8f);
+                // No hairpins: at most a sharp bend of 100 degrees at a checkpoint.
+                const float bend = std::remainder(h - heading, 6.2831853f);
+                h = heading + std::clamp(bend, -glm::radians(100.0f), glm::radians(100.0f));
                 next = glm::clamp(p + segment * glm::vec2(std::sin(h), std::cos(h)), glm::vec2(-half),
                                   glm::vec2(half));
             }
@@ -545,7 +410,7 @@ float DistanceToRoutes(const std::vector<RoutePlan>& plans, glm::vec2 p, size_t 
 
 /// Whether a laid route's line climbs no steeper than its limit and its start is level enough.
 bool LineKeepsLimit(const Field& field, const RoutePlan& plan) {
-    const float limit = std::tan(glm::radians(std::min(plan.slopeLimit, 26.0f)));
+    const float limit = std::tan(glm::radians(std::min(plan.slopeLimit, 25.0f)));
     for (size_t i = 0; i + 1 < plan.points.size(); ++i) {
         const glm::vec2 a = plan.points[i];
         const glm::vec2 b = plan.points[i + 1];
@@ -555,6 +420,13 @@ bool LineKeepsLimit(const Field& field, const RoutePlan& plan) {
             const glm::vec2 q = a + (b - a) * (static_cast<float>(k + 1) / steps);
             const float run = glm::length(q - p);
             if (std::fabs(field.Sample(q.x, q.y) - field.Sample(p.x, p.y)) > limit * run) {
+                return false;
+            }
+            // Level across where the wheels run: at most 12 degrees between 2.5 m either side.
+            const glm::vec2 across = glm::normalize(glm::vec2(b.y - a.y, a.x - b.x)) * 2.5f;
+            if (std::fabs(field.Sample(p.x + across.x, p.y + across.y) -
+                          field.Sample(p.x - across.x, p.y - across.y)) >
+                5.0f * std::tan(glm::radians(12.0f))) {
                 return false;
             }
         }
@@ -620,7 +492,12 @@ Written MakeScene(const Recipe& r) {
         for (int attempt = 0;; ++attempt) {
             plans.push_back(PlanRoute(r, s, attempt, plans));
             LayRoad(field, nearest, plans, plans.size() - 1);
-            if (LineKeepsLimit(field, plans.back()) || attempt == 150) {
+            // The new road must keep its own line and leave every earlier one as it was checked.
+            bool kept = true;
+            for (const RoutePlan& plan : plans) {
+                kept = kept && LineKeepsLimit(field, plan);
+            }
+            if (kept || attempt == 400) {
                 if (attempt > 0) {
                     std::cerr << r.name << ": start " << s + 1 << " planned " << attempt + 1 << " times\n";
                 }

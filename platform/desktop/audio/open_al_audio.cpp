@@ -28,9 +28,22 @@ glm::vec3 ToAl(const glm::vec3& v) {
 }
 
 /// One OpenAL source mirroring one engine source.
+/// What a voice was last told, so that only changes reach OpenAL (each change makes its mixer
+/// work the source's panning out again).
+struct VoiceParams {
+    float gain = -1.0f;
+    float pitch = -1.0f;
+    ALint looping = -1;
+    ALint relative = -1;
+    glm::vec3 position{-1e30f};
+    float nearDistance = -1.0f;
+    float farDistance = -1.0f;
+};
+
 struct Voice {
     ALuint source = 0;
     ALuint buffer = 0;
+    VoiceParams told;
     /// The engine source's play count last mirrored.
     int plays = 0;
     bool seen = false;
@@ -116,6 +129,26 @@ struct OpenAlAudio::Device {
         alListenerfv(AL_ORIENTATION, orientation);
     }
 
+    static void Tell(Voice& voice, const VoiceParams& want) {
+        VoiceParams& told = voice.told;
+        const ALuint id = voice.source;
+        if (want.gain != told.gain)
+            alSourcef(id, AL_GAIN, want.gain);
+        if (want.pitch != told.pitch)
+            alSourcef(id, AL_PITCH, want.pitch);
+        if (want.looping != told.looping)
+            alSourcei(id, AL_LOOPING, want.looping);
+        if (want.relative != told.relative)
+            alSourcei(id, AL_SOURCE_RELATIVE, want.relative);
+        if (want.position != told.position)
+            alSource3f(id, AL_POSITION, want.position.x, want.position.y, want.position.z);
+        if (want.nearDistance != told.nearDistance)
+            alSourcef(id, AL_REFERENCE_DISTANCE, want.nearDistance);
+        if (want.farDistance != told.farDistance)
+            alSourcef(id, AL_MAX_DISTANCE, want.farDistance);
+        told = want;
+    }
+
     void Mirror(Voice& voice, const engine::AudioSource& source, bool fresh) {
         const ALuint id = voice.source;
         const ALuint buffer = BufferFor(source.Clip());
@@ -125,15 +158,15 @@ struct OpenAlAudio::Device {
             voice.buffer = buffer;
             voice.plays = -1;
         }
-        alSourcef(id, AL_GAIN, source.Mute() ? 0.0f : source.Volume());
-        alSourcef(id, AL_PITCH, source.Pitch());
-        alSourcei(id, AL_LOOPING, source.loop ? AL_TRUE : AL_FALSE);
-        alSourcei(id, AL_SOURCE_RELATIVE, source.spatial ? AL_FALSE : AL_TRUE);
-        const glm::vec3 at = source.spatial ? ToAl(source.GetTransform()->Position()) : glm::vec3(0.0f);
-        alSource3f(id, AL_POSITION, at.x, at.y, at.z);
-        const float near = std::max(source.minDistance, 0.01f);
-        alSourcef(id, AL_REFERENCE_DISTANCE, near);
-        alSourcef(id, AL_MAX_DISTANCE, std::max(source.maxDistance, near));
+        VoiceParams want;
+        want.gain = source.Mute() ? 0.0f : source.Volume();
+        want.pitch = source.Pitch();
+        want.looping = source.loop ? AL_TRUE : AL_FALSE;
+        want.relative = source.spatial ? AL_FALSE : AL_TRUE;
+        want.position = source.spatial ? ToAl(source.GetTransform()->Position()) : glm::vec3(0.0f);
+        want.nearDistance = std::max(source.minDistance, 0.01f);
+        want.farDistance = std::max(source.maxDistance, want.nearDistance);
+        Tell(voice, want);
 
         ALint state = AL_INITIAL;
         alGetSourcei(id, AL_SOURCE_STATE, &state);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,43 @@ TEST_F(PngTest, ExportedCanvasDecodesToTheCanvasClampedTo8Bits) {
             for (int x = 0; x < 67; ++x) {
                 ASSERT_EQ(decoded->GetPixel32(x, y), engine::Color32::FromColor(canvas->GetPixel(x, y)))
                     << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(mLog.CountLevel(engine::LogLevel::Error), 0);
+}
+
+// Rows compressed in parallel runs are joined into one stream: one run must give libpng's own
+// bytes (where zlib compresses), any number of runs the same pixels, across IDAT chunk borders
+// and the narrow windows of small pictures.
+TEST_F(PngTest, SlicedRowsGiveLibpngsBytesOrItsPixels) {
+    std::mt19937 random(9);
+    struct Picture {
+        int width, height;
+        bool noisy;
+    };
+    for (const Picture& p : {Picture{67, 41, true}, Picture{300, 700, true}, Picture{128, 96, false}}) {
+        auto image = engine::Texture2D::Create(p.width, p.height);
+        ASSERT_TRUE(image);
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                const auto v = static_cast<std::uint8_t>(p.noisy ? random() : (x / 8 + y) & 0xff);
+                image->SetPixel32(x, y, {v, static_cast<std::uint8_t>(v / 2), 7, 255});
+            }
+        }
+        for (int level : {0, 1, 6, 9}) {
+            SCOPED_TRACE(std::to_string(p.width) + " level " + std::to_string(level));
+            const auto libpng = Png::Encode(*image, PngSettings{level, true, -1});
+            ASSERT_FALSE(libpng.empty());
+            if (level > 0) {  // stored blocks follow how the input is handed to zlib
+                EXPECT_EQ(Png::Encode(*image, PngSettings{level, true, 1}), libpng);
+            }
+            for (int slices : {2, 7, p.height + 5}) {
+                const auto decoded = Png::Decode(Png::Encode(*image, PngSettings{level, true, slices}));
+                ASSERT_TRUE(decoded) << slices;
+                EXPECT_TRUE(
+                    std::equal(decoded->Pixels().begin(), decoded->Pixels().end(), image->Pixels().begin()))
+                    << slices;
             }
         }
     }

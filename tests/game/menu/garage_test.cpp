@@ -59,10 +59,12 @@ TEST_F(Garage, PagingWrapsBothWaysAndTheChoiceFollowsFromTheNextFrame) {
 TEST_F(Garage, RatingBarsShowRatingsOverAHundredWithinTheirRange) {
     Open();
     game::MainMenu* menu = Menu();
-    menu->vehicleSetting[0].vehiclePower = {80.0f, 1000.0f, 10.0f};
+    // A braking rating past the bar's range (20 against the scene's 12) shows at its maximum.
+    menu->vehicleSetting[0].vehiclePower = {80.0f, 2000.0f, 10.0f};
     Frames(1);
     EXPECT_FLOAT_EQ(menu->menuGUI.VehicleSpeed->Value(), 0.8f);
-    EXPECT_FLOAT_EQ(menu->menuGUI.VehicleBraking->Value(), 1.0f);  // 10, shown at the maximum
+    EXPECT_LT(menu->menuGUI.VehicleBraking->MaxValue(), 20.0f);
+    EXPECT_FLOAT_EQ(menu->menuGUI.VehicleBraking->Value(), menu->menuGUI.VehicleBraking->MaxValue());
     EXPECT_FLOAT_EQ(menu->menuGUI.VehicleNitro->Value(), 0.1f);
     EXPECT_TRUE(menu->menuGUI.customizeVehicle->ActiveSelf());
     menu->SelectCar();

@@ -9,6 +9,10 @@
 
 #include <glm/glm.hpp>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace testing_support {
 
 /// A GL context without a display (SDL's offscreen video driver on EGL) drawing into a colour
@@ -17,12 +21,17 @@ namespace testing_support {
 class OffscreenGl {
 public:
     OffscreenGl(int width, int height) : mWidth(width), mHeight(height) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The GL driver keeps allocations for the process that the leak checker cannot see being
+        // held (it reports them after the driver's code is unloaded at exit); what this thread
+        // allocates while a context lives is left out of the leak check. The code drawn with is
+        // leak-checked by the tests that run it without GL.
+        __lsan_disable();
+#endif
+        if (!VideoStarted()) {
             mWhy = std::string("no SDL video: ") + SDL_GetError();
             return;
         }
-        mVideo = true;
         for (bool desktop : {false, true}) {
             SDL_GL_ResetAttributes();
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
@@ -61,17 +70,28 @@ public:
         }
         if (mWindow)
             SDL_DestroyWindow(mWindow);
-        if (mVideo)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
     }
     OffscreenGl(const OffscreenGl&) = delete;
     OffscreenGl& operator=(const OffscreenGl&) = delete;
 
-    bool Ok() const { return mOk; }
-    const std::string& Why() const { return mWhy; }
-    bool Desktop() const { return mDesktop; }
-    int Width() const { return mWidth; }
-    int Height() const { return mHeight; }
+    bool Ok() const {
+        return mOk;
+    }
+    const std::string& Why() const {
+        return mWhy;
+    }
+    bool Desktop() const {
+        return mDesktop;
+    }
+    int Width() const {
+        return mWidth;
+    }
+    int Height() const {
+        return mHeight;
+    }
 
     void Clear(const glm::vec4& color) {
         glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
@@ -89,9 +109,18 @@ public:
     }
 
 private:
+    /// SDL's video stays up for the rest of the process once started: shutting it down unloads the
+    /// GL driver, and what the driver still held would then read as leaks to the leak checker.
+    static bool VideoStarted() {
+        static const bool started = [] {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+            return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }();
+        return started;
+    }
+
     int mWidth;
     int mHeight;
-    bool mVideo = false;
     bool mOk = false;
     bool mDesktop = false;
     std::string mWhy;
