@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build asan tsan bench format
+.PHONY: play test deps build asan fuzz tsan bench format
 
 deps:
 	@./tools/install_deps.sh
@@ -20,11 +20,18 @@ play: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
-# Address and undefined-behaviour sanitizer build of the tests.
+# Address and undefined-behaviour sanitizer build of the tests, with clang, which also builds the
+# fuzz targets (fuzz/) in the same folder.
 asan: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOFFROAD_SANITIZE=address,undefined
+	CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+	    -DCMAKE_CXX_COMPILER=clang++ -DOFFROAD_SANITIZE=address,undefined -DOFFROAD_FUZZ=ON
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# Every fuzz target of the sanitizer build for FUZZ_SECONDS each (run `make asan` first).
+FUZZ_SECONDS ?= 25
+fuzz:
+	./fuzz/run.sh build-asan $(FUZZ_SECONDS)
 
 # Thread-sanitizer build of the tests that run the deformation worker.
 tsan: deps
@@ -38,4 +45,4 @@ bench: deps
 	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
 
 format:
-	find engine platform game content app tests bench tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	find engine platform game content app tests bench tools fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i

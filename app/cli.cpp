@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/desktop_runner.h"
 #include "app/headless_runner.h"
 #include "app/levels_command.h"
 #include "app/prefs_command.h"
@@ -17,7 +18,7 @@ int RunCommandLine(int argc, char** argv) {
     RunOptions options;
     std::string dataDir;
     cli.add_flag("--headless", options.headless, "run without a window");
-    cli.add_option("--frames", options.frames, "frames of 1/60 s to run headless")
+    cli.add_option("--frames", options.frames, "frames to run (headless: of 1/60 s each)")
         ->check(CLI::NonNegativeNumber);
     CLI::Option* dataDirOption = cli.add_option("--data-dir", dataDir, "folder of the saved game");
     cli.add_option("--frame-seconds", options.frameSeconds,
@@ -31,6 +32,15 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_option("--export-canvas", options.exportCanvas,
                    "write the level ground's canvas as a PNG at the end");
     cli.add_option("--record-audio", options.recordAudio, "headless: write the run's sound to this WAV file");
+    std::string windowSize;
+    cli.add_option("--window", windowSize, "open a window of this size: WxH (default 1280x720)");
+    cli.add_flag("--fullscreen", options.fullscreen, "open the window fullscreen (F11 toggles)");
+    bool noVsync = false;
+    cli.add_flag("--no-vsync", noVsync, "do not wait for the display between frames");
+    cli.add_option("--screenshot", options.screenshots,
+                   "write the drawn frame as a PNG: PATH@SECONDS, counted as --click counts (repeatable); "
+                   "without --frames the run ends after the last");
+    cli.add_flag("--stats", options.stats, "log the renderer's counts once a second");
 
     CLI::App* prefs = cli.add_subcommand("prefs", "read the saved game");
     std::string prefsDataDir;
@@ -83,11 +93,23 @@ int RunCommandLine(int argc, char** argv) {
     }
 
     options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
-    if (!options.headless) {
-        engine::Log::Info("this build has no desktop window yet; running headless");
-        options.headless = true;
+    if (!windowSize.empty() && !ParseWindowSize(windowSize, options.windowWidth, options.windowHeight)) {
+        std::cerr << "--window: '" << windowSize << "' is not WxH (for example 1280x720)\n";
+        return 2;
     }
-    return RunHeadless(options);
+    options.vsync = !noVsync;
+    options.windowAsked = !windowSize.empty() || options.fullscreen || !options.screenshots.empty();
+    if (options.headless) {
+        if (options.windowAsked || options.stats || noVsync) {
+            engine::Log::Warning("--headless: the window options are ignored");
+        }
+        return RunHeadless(options);
+    }
+    if (!options.windowAsked && !DisplayAvailable()) {
+        engine::Log::Info("no display found; running headless");
+        return RunHeadless(options);
+    }
+    return RunWindowed(options);
 }
 
 }  // namespace app

@@ -55,21 +55,32 @@ bool PressWidget(std::string_view name) {
     return true;
 }
 
-bool ScriptedClicks::Add(std::string_view spec) {
+bool ParseTimedSpec(std::string_view spec, std::string_view what, std::string_view form, std::string& name,
+                    double& seconds) {
     size_t at = spec.rfind('@');
     if (at == std::string_view::npos || at == 0 || at + 1 >= spec.size()) {
-        engine::Log::Error("click '" + std::string(spec) + "' is not NAME@SECONDS");
+        engine::Log::Error(std::string(what) + " '" + std::string(spec) + "' is not " + std::string(form));
         return false;
     }
     std::string number(spec.substr(at + 1));
     char* end = nullptr;
-    double seconds = std::strtod(number.c_str(), &end);
+    seconds = std::strtod(number.c_str(), &end);
     if (end != number.c_str() + number.size() || !std::isfinite(seconds) || seconds < 0.0) {
-        engine::Log::Error("click '" + std::string(spec) + "': '" + number +
+        engine::Log::Error(std::string(what) + " '" + std::string(spec) + "': '" + number +
                            "' is not a time of 0 or more seconds");
         return false;
     }
-    Add(std::string(spec.substr(0, at)), seconds);
+    name = std::string(spec.substr(0, at));
+    return true;
+}
+
+bool ScriptedClicks::Add(std::string_view spec) {
+    std::string name;
+    double seconds = 0.0;
+    if (!ParseTimedSpec(spec, "click", "NAME@SECONDS", name, seconds)) {
+        return false;
+    }
+    Add(std::move(name), seconds);
     return true;
 }
 

@@ -11,6 +11,11 @@ namespace app {
 /// warning and nothing happens. Returns true when the widget was pressed.
 bool PressWidget(std::string_view name);
 
+/// Splits "NAME@SECONDS" at its last '@' (seconds: a finite number, 0 or more). A malformed text is
+/// logged as an error naming `what` and the expected `form` ("NAME@SECONDS"); false then.
+bool ParseTimedSpec(std::string_view spec, std::string_view what, std::string_view form, std::string& name,
+                    double& seconds);
+
 /// Button presses scripted for a headless run ("--click NAME@SECONDS"). The runner calls Step
 /// every frame; each press happens once, in time order, in the first frame whose time has reached
 /// it. The clock is unscaled time: a scripted Pause stops the game's time, and the Resume after
@@ -36,6 +41,10 @@ public:
     void Step();
     /// The same with the unscaled seconds since the run started given.
     void Step(double unscaledSeconds);
+    /// Seconds on the clicks' clock at that unscaled time; negative until the clock has started.
+    double ClockSeconds(double unscaledSeconds) const {
+        return mOrigin < 0.0 ? -1.0 : unscaledSeconds - mOrigin;
+    }
     /// Clicks not yet pressed.
     int Pending() const { return static_cast<int>(mClicks.size() - mNext); }
 

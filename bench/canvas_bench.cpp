@@ -1,8 +1,11 @@
 // Canvas drawing of texture-mode ground, each beside a plain reference in the same run: a stamp
-// through the drawing brush, a full repair draw, and the PNG export. The reference is the loop
-// as one would first write it: per pixel a generic bilinear sample, a call of the brush through
-// std::function, and bounds-checked texel access, on one thread; PNG at libpng's defaults.
-// The ratios are printed at the end.
+// through the drawing brush, a full repair draw, the game's repair (a small picture stretched
+// over the canvas, sparse marks) and the PNG export. The reference is the loop as one would
+// first write it: per pixel a generic bilinear sample, a call of the brush through
+// std::function, and bounds-checked texel access, on one thread; PNG at libpng's defaults. The
+// floor is the plain read-modify-write of the same texels with the same threads. Every case runs
+// in interleaved repetitions and the ratios, printed at the end beside their goals, come from
+// the medians.
 
 #include <benchmark/benchmark.h>
 
@@ -13,10 +16,13 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "content/ground_content.h"
 #include "engine/graphics/canvas_drawing.h"
+#include "engine/graphics/canvas_repair.h"
 #include "engine/graphics/furrow_brush.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/png.h"
@@ -174,6 +180,30 @@ void StampReference(benchmark::State& state, float degrees) {
         benchmark::Counter(150.0 * 150.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+/// The same texels as a stamp, each read, changed and written by the simplest loop, rows shared
+/// by the same pool with the same thread count.
+void StampFloor(benchmark::State& state, int threads) {
+    Scene& scene = SceneOf(1024);
+    Threads use(threads);
+    RenderTexture& canvas = *scene.canvas;
+    const int x0 = static_cast<int>(kStampRect.x);
+    const int y0 = static_cast<int>(kStampRect.y);
+    const int side = static_cast<int>(kStampRect.width);
+    for (auto _ : state) {
+        RowPool::Shared().For(y0, y0 + side, side, [&](int yb, int ye) {
+            for (int y = yb; y < ye; ++y) {
+                float* p = canvas.Row(y) + x0 * 4;
+                for (int i = 0; i < side * 4; ++i) {
+                    p[i] = p[i] * 0.96f + 0.01f;
+                }
+            }
+        });
+        benchmark::ClobberMemory();
+    }
+    state.counters["px"] =
+        benchmark::Counter(150.0 * 150.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 /// Canvas read and written, clean picture read.
 std::int64_t RepairBytes(int side) {
     return static_cast<std::int64_t>(side) * side * (16 * 2 + 4);
@@ -201,40 +231,124 @@ void RepairReference(benchmark::State& state, int side) {
     state.SetBytesProcessed(state.iterations() * RepairBytes(side));
 }
 
-/// The memory floor of one thread: the same bytes moved by the simplest vectorised loop.
-void RepairFloor(benchmark::State& state, int side) {
+/// The memory floor: the same bytes moved by the simplest vectorised loop, rows shared by the
+/// same pool with the same thread count as the repair it is compared with.
+void RepairFloor(benchmark::State& state, int side, int threads) {
     Scene& scene = SceneOf(side);
+    Threads use(threads);
     float* data = scene.canvas->Data().data();
     const std::uint8_t* picture = &scene.clean->Pixels().data()->r;
-    const std::size_t n = scene.canvas->Data().size();
+    const std::size_t rowFloats = static_cast<std::size_t>(side) * 4;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < n; ++i) {
-            data[i] += (picture[i] * (1.0f / 255.0f) - data[i]) * 0.05f;
-        }
+        RowPool::Shared().For(0, side, side, [&](int yb, int ye) {
+            for (std::size_t i = yb * rowFloats, n = ye * rowFloats; i < n; ++i) {
+                data[i] += (picture[i] * (1.0f / 255.0f) - data[i]) * 0.05f;
+            }
+        });
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * RepairBytes(side));
 }
 
-void ExportOurs(benchmark::State& state) {
-    Scene& scene = SceneOf(1024);
+/// The game's repair: the clean picture at a quarter of the canvas's side stretched over it, and
+/// between two repairs a handful of fresh tyre prints (the marks of one second of driving).
+struct GameRepair {
+    std::shared_ptr<RenderTexture> canvas = RenderTexture::Create(1024, 1024);
+    std::shared_ptr<const Texture> clean = content::MakeCleanGroundPicture(256, 3);
+    std::shared_ptr<Material> brush = Material::Create(ShaderRegistry::kFurrowBrush);
+    std::shared_ptr<Material> repair = Material::Create(ShaderRegistry::kRepairBrush);
+    std::shared_ptr<Texture2D> graphic = TrackGraphic();
+    CanvasRepair tiles;
+    int round = 0;
+
+    GameRepair() {
+        repair->SetFloat("_Opacity", 0.02f);
+        CanvasDrawing::Copy(*clean, *canvas);
+        tiles.Prepare(*canvas, clean);
+    }
+    /// A second of driving: six small prints along a path.
+    void Mark() {
+        CanvasDrawing drawing(*canvas);
+        for (int i = 0; i < 6; ++i, ++round) {
+            const float t = static_cast<float>(round % 600);
+            brush->SetFloat("_Rotation", t * 3.0f);
+            drawing.DrawTexture({100.0f + t * 1.3f, 500.0f + 200.0f * std::sin(t * 0.01f), 24, 24}, *graphic,
+                                *brush);
+        }
+    }
+};
+
+GameRepair& GameRepairScene() {
+    static GameRepair scene;
+    return scene;
+}
+
+/// What the game did before: the stretched picture drawn through the repair brush over every texel.
+void GameRepairWhole(benchmark::State& state) {
+    GameRepair& g = GameRepairScene();
+    const Rect all{0, 0, 1024, 1024};
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.Mark();
+        state.ResumeTiming();
+        CanvasDrawing(*g.canvas).DrawTexture(all, *g.clean, *g.repair);
+        benchmark::ClobberMemory();
+    }
+}
+
+/// What it does now: only the tiles marked since they were last clean.
+void GameRepairTiles(benchmark::State& state) {
+    GameRepair& g = GameRepairScene();
+    double tiles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.Mark();
+        state.ResumeTiming();
+        g.tiles.Draw(*g.canvas, g.clean, *g.repair);
+        benchmark::ClobberMemory();
+        tiles += g.tiles.LastTiles();
+    }
+    state.counters["tiles"] =
+        tiles / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+/// The canvas an export writes: the benchmark's picture, or one as the game leaves it (the clean
+/// ground stretched over the canvas, a race's tracks on it).
+const RenderTexture& ExportCanvas(bool game) {
+    if (!game) {
+        return *SceneOf(1024).canvas;
+    }
+    GameRepair& g = GameRepairScene();
+    static const bool raced = [&] {
+        for (int second = 0; second < 40; ++second) {
+            g.Mark();
+            g.tiles.Draw(*g.canvas, g.clean, *g.repair);
+        }
+        return true;
+    }();
+    (void)raced;
+    return *g.canvas;
+}
+
+void ExportOurs(benchmark::State& state, bool game) {
+    const RenderTexture& canvas = ExportCanvas(game);
     std::size_t size = 0;
     for (auto _ : state) {
-        auto image = CanvasDrawing::ReadBack(*scene.canvas);
+        auto image = CanvasDrawing::ReadBack(canvas);
         size = Png::Encode(*image).size();
         benchmark::DoNotOptimize(size);
     }
     state.counters["KiB"] = static_cast<double>(size) / 1024;
 }
 
-void ExportReference(benchmark::State& state) {
-    Scene& scene = SceneOf(1024);
+void ExportReference(benchmark::State& state, bool game) {
+    const RenderTexture& canvas = ExportCanvas(game);
     std::size_t size = 0;
     for (auto _ : state) {
         auto image = Texture2D::Create(1024, 1024);
         for (int y = 0; y < 1024; ++y) {
             for (int x = 0; x < 1024; ++x) {
-                image->SetPixel(x, y, scene.canvas->GetPixel(x, y));
+                image->SetPixel(x, y, canvas.GetPixel(x, y));
             }
         }
         size = Png::Encode(*image, PngSettings{-1, false}).size();
@@ -258,8 +372,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred) {
+                continue;
+            }
+            // The median of the repetitions; a single run stands for itself.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                mTimes[run.run_name.str()] = run.GetAdjustedRealTime();
+                mFromMedian.insert(run.run_name.str());
+            } else if (run.run_type == Run::RT_Iteration && !mFromMedian.count(run.run_name.str())) {
+                mTimes[run.run_name.str()] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -272,7 +393,7 @@ public:
             const auto slash = name.find('/');
             const std::string group = name.substr(0, slash);
             const std::string variant = name.substr(slash + 1, name.find('/', slash + 1) - slash - 1);
-            if (variant == "reference") {
+            if (variant == "reference" || variant.rfind("floor", 0) == 0) {
                 continue;
             }
             auto ref = std::find_if(mTimes.begin(), mTimes.end(), [&](const auto& t) {
@@ -289,8 +410,52 @@ public:
         }
     }
 
+    /// One ratio beside its goal: `faster` tells whether the goal is a least or a most.
+    void Goal(const char* what, const std::string& num, const std::string& den, double goal,
+              bool least) const {
+        // A name may carry a suffix such as "/iterations:3".
+        auto find = [&](const std::string& name) {
+            return std::find_if(mTimes.begin(), mTimes.end(), [&](const auto& t) {
+                return t.first == name || t.first.rfind(name + "/", 0) == 0;
+            });
+        };
+        auto a = find(num);
+        auto b = find(den);
+        if (a == mTimes.end() || b == mTimes.end()) {
+            return;
+        }
+        const double ratio = a->second / b->second;
+        const bool met = least ? ratio >= goal : ratio <= goal;
+        std::printf("  %-52s %8.2fx   goal %s %.2fx   %s\n", what, ratio, least ? ">=" : "<=", goal,
+                    met ? "met" : "NOT met");
+    }
+
+    void PrintGoals(const std::string& all) const {
+        std::printf("\nGoals (ratios of medians of interleaved repetitions):\n");
+        Goal("stamp straight, 1 thread, vs the naive loop", "Stamp150/reference", "Stamp150/1thread", 15,
+             true);
+        Goal("stamp turned, 1 thread, vs the naive loop", "Stamp150turned/reference",
+             "Stamp150turned/1thread", 10, true);
+        Goal("stamp straight, 1 thread, / its floor", "Stamp150/1thread", "Stamp150/floor1thread", 4, false);
+        Goal("stamp turned, 1 thread, / its floor", "Stamp150turned/1thread", "Stamp150turned/floor1thread",
+             4, false);
+        Goal(("stamp straight, " + all + ", / its floor").c_str(), "Stamp150/" + all, "Stamp150/floor" + all,
+             4, false);
+        Goal("whole repair 1024, 1 thread, / floor 1 thread", "Repair1024/1thread", "Repair1024/floor1thread",
+             1.25, false);
+        Goal(("whole repair 1024, " + all + ", / floor " + all).c_str(), "Repair1024/" + all,
+             "Repair1024/floor" + all, 1.25, false);
+        Goal("game repair (256 on 1024, sparse marks), old pass / tiles", "GameRepair/wholepass",
+             "GameRepair/tiles", 1, true);
+        Goal("PNG export, benchmark picture, vs libpng defaults", "Export1024/reference", "Export1024/ours",
+             5, true);
+        Goal("PNG export, a raced game canvas, vs libpng defaults", "ExportGame1024/reference",
+             "ExportGame1024/ours", 5, true);
+    }
+
 private:
     std::map<std::string, double> mTimes;
+    std::set<std::string> mFromMedian;
 };
 
 }  // namespace
@@ -305,6 +470,8 @@ int main(int argc, char** argv) {
         RegisterBenchmark((group + "/" + all).c_str(), StampOurs, degrees, 0);
         RegisterBenchmark((group + "/2threads").c_str(), StampOurs, degrees, 2);
         RegisterBenchmark((group + "/1thread").c_str(), StampOurs, degrees, 1);
+        RegisterBenchmark((group + "/floor" + all).c_str(), StampFloor, 0);
+        RegisterBenchmark((group + "/floor1thread").c_str(), StampFloor, 1);
         RegisterBenchmark((group + "/reference").c_str(), StampReference, degrees);
     }
     for (int side : {1024, 4096}) {
@@ -312,18 +479,43 @@ int main(int argc, char** argv) {
         RegisterBenchmark((group + "/" + all).c_str(), RepairOurs, side, 0);
         RegisterBenchmark((group + "/2threads").c_str(), RepairOurs, side, 2);
         RegisterBenchmark((group + "/1thread").c_str(), RepairOurs, side, 1);
-        RegisterBenchmark((group + "/floor").c_str(), RepairFloor, side);
+        RegisterBenchmark((group + "/floor" + all).c_str(), RepairFloor, side, 0);
+        RegisterBenchmark((group + "/floor1thread").c_str(), RepairFloor, side, 1);
         RegisterBenchmark((group + "/reference").c_str(), RepairReference, side)
             ->Iterations(side > 1024 ? 2 : 10);
     }
-    RegisterBenchmark("Export1024/ours", ExportOurs)->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("Export1024/reference", ExportReference)->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("GameRepair/wholepass", GameRepairWhole)->Unit(benchmark::kMicrosecond);
+    RegisterBenchmark("GameRepair/tiles", GameRepairTiles)->Unit(benchmark::kMicrosecond);
+    for (bool game : {false, true}) {
+        const std::string group = game ? "ExportGame1024" : "Export1024";
+        RegisterBenchmark((group + "/ours").c_str(), ExportOurs, game)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark((group + "/reference").c_str(), ExportReference, game)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
     RegisterBenchmark("ReadBack1024/ours", ReadBackOurs);
 
-    benchmark::Initialize(&argc, argv);
+    // Interleaved repetitions unless the command line says otherwise: a noisy neighbour then
+    // slows every case alike instead of whichever ran at the time.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    auto given = [&](const char* flag) {
+        return std::any_of(args.begin() + 1, args.end(),
+                           [&](const char* a) { return std::string(a).rfind(flag, 0) == 0; });
+    };
+    if (!given("--benchmark_repetitions")) {
+        args.push_back(repetitions.data());
+        args.push_back(interleave.data());
+        args.push_back(aggregates.data());
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
+    reporter.PrintGoals(all);
     benchmark::Shutdown();
     return 0;
 }

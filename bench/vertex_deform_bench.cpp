@@ -1,10 +1,14 @@
 // One whole vertex-mode track request (test, upload, normals) on planes of 129², 257² and 513²
 // vertices spanning 64 x 64 world units, radius 0.8: the indexed deformer against the plain loop
-// over every vertex, in the same run, with the ratios printed at the end.
+// over every vertex, in the same run. Before timing, both run the same requests and their
+// positions and normals are compared bit for bit; the ratios, from the medians of interleaved
+// repetitions, are printed at the end beside their goals.
 
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -93,31 +97,60 @@ void BM_Reference(benchmark::State& state) {
     }
 }
 
-// Five repetitions each; the ratios use the CPU time of the fastest, the usual estimate of the
-// cost itself on a machine that runs other work too (both sides run on one thread).
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+/// The requests of a benchmark through both deformers: -1 when every position and normal came
+/// out bit for bit the same, else the first request after which they differ.
+int FirstDifference(int resolution, Placement placement, int count) {
+    engine::Mesh ours = MakePlane(resolution);
+    engine::Mesh plain = MakePlane(resolution);
+    game::VertexDeformer indexed;
+    indexed.Initialise(ours);
+    const game::SurfacePose pose;
+    indexed.PrepareIndex(pose);
+    game::ReferenceVertexDeformer reference;
+    reference.Initialise(plain);
+    const game::VertexDeformSettings settings;
+    const std::vector<Request> requests = MakeRequests(placement);
+    for (int i = 0; i < count; ++i) {
+        const Request& r = requests[static_cast<std::size_t>(i) % requests.size()];
+        indexed.CreateTrack(settings, r.point, settings.frwRadius, r.offset, pose, ours);
+        reference.CreateTrack(settings, r.point, settings.frwRadius, r.offset, glm::mat4(1.0f), plain);
+        if (!SameBits(ours.Vertices(), plain.Vertices()) || !SameBits(ours.Normals(), plain.Normals())) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Five repetitions each, interleaved with the other cases; the ratios use the median CPU time
+// (both sides run on one thread).
 void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(129)->Arg(257)->Arg(513)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+    b->Arg(129)
+        ->Arg(257)
+        ->Arg(513)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
 }
 BENCHMARK(BM_Indexed<Placement::Path>)->Name("Indexed/path")->Apply(Sizes);
 BENCHMARK(BM_Reference<Placement::Path>)->Name("Reference/path")->Apply(Sizes);
 BENCHMARK(BM_Indexed<Placement::Scattered>)->Name("Indexed/scattered")->Apply(Sizes);
 BENCHMARK(BM_Reference<Placement::Scattered>)->Name("Reference/scattered")->Apply(Sizes);
 
-// Keeps the fastest CPU time per iteration of every benchmark, to print the ratios after the table.
+// Keeps the median CPU time per iteration of every benchmark, to print the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                const double seconds =
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
+                times[run.run_name.function_name + "/" + run.run_name.args] =
                     run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-                const auto [at, added] =
-                    times.emplace(run.run_name.function_name + "/" + run.run_name.args, seconds);
-                if (!added && seconds < at->second) {
-                    at->second = seconds;
-                }
             }
         }
     }
@@ -127,12 +160,28 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::printf("Bit identity with the reference (positions and normals after each of 400 requests):\n");
+    bool identical = true;
+    for (Placement placement : {Placement::Path, Placement::Scattered}) {
+        for (int size : {129, 257, 513}) {
+            const int first = FirstDifference(size, placement, 400);
+            identical = identical && first < 0;
+            std::printf("  %-9s %d: %s\n", placement == Placement::Path ? "path" : "scattered", size,
+                        first < 0 ? "identical" : ("DIFFERS after request " + std::to_string(first)).c_str());
+        }
+    }
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.push_back(interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf(
-        "\nWhole request (test, upload, normals), radius 0.8 over 64 x 64 units; CPU time of the\n"
-        "fastest repetition:\n");
+        "\nWhole request (test, upload, normals), radius 0.8 over 64 x 64 units; median CPU time of\n"
+        "interleaved repetitions:\n");
+    const std::map<std::string, double> goals = {
+        {"path/513", 1000}, {"scattered/257", 100}, {"scattered/513", 300}};
     for (const char* placement : {"path", "scattered"}) {
         for (const char* size : {"129", "257", "513"}) {
             const auto ours = reporter.times.find(std::string("Indexed/") + placement + "/" + size);
@@ -140,10 +189,17 @@ int main(int argc, char** argv) {
             if (ours == reporter.times.end() || plain == reporter.times.end()) {
                 continue;
             }
-            std::printf("  %-9s %s x %s: indexed %6.2f us, plain loop %7.1f us, %5.0fx faster\n", placement,
-                        size, size, ours->second * 1e6, plain->second * 1e6, plain->second / ours->second);
+            const double ratio = plain->second / ours->second;
+            std::printf("  %-9s %s x %s: indexed %6.2f us, plain loop %7.1f us, %5.0fx faster", placement,
+                        size, size, ours->second * 1e6, plain->second * 1e6, ratio);
+            const auto goal = goals.find(std::string(placement) + "/" + size);
+            if (goal != goals.end()) {
+                std::printf("   goal >= %.0fx   %s", goal->second, ratio >= goal->second ? "met" : "NOT met");
+            }
+            std::printf("\n");
         }
     }
+    std::printf("  outputs bit-identical to the reference: %s\n", identical ? "yes" : "NO");
     benchmark::Shutdown();
     return 0;
 }

@@ -18,7 +18,9 @@ constexpr glm::vec2 kHandbrakeSize{150, 80};
 engine::RectTransform* Control(UiBuilder& build, const std::string& name, engine::GameObject* parent,
                                glm::vec2 position, glm::vec2 size, const std::string& label) {
     engine::Image* image = build.Panel(name, parent, position, size, kRest);
-    build.Label(name + "Label", image->GetGameObject(), {0, 0}, size, label);
+    engine::Text* text = build.Label(name + "Label", image->GetGameObject(), {0, 0}, size, label);
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    text->fontStyle = engine::FontStyle::Bold;
     return image->GetGameObject()->GetComponent<engine::RectTransform>();
 }
 

@@ -35,6 +35,8 @@ using game::MainMenu;
 constexpr glm::vec2 kScreen{1280, 720};
 constexpr glm::vec2 kMenuButton{260, 56};
 constexpr glm::vec4 kPanelColor{0.08f, 0.1f, 0.12f, 0.85f};
+// The main panel only tints the garage behind it: the chosen vehicle shows through.
+constexpr glm::vec4 kMainPanelColor{0.08f, 0.1f, 0.12f, 0.35f};
 
 // A scene action bound to the menu: runs only while the menu lives.
 template <class F>
@@ -73,8 +75,8 @@ void BuildGarageWorld(engine::Scene& scene, MainMenu* menu) {
         menu->vehicleSetting.push_back(record);
     }
 
-    // The menu object carries the camera and orbits the vehicles.
-    menu->GetTransform()->SetPosition({0.0f, 2.5f, -7.0f});
+    // The menu object carries the camera and orbits the vehicles, starting from a front three-quarter view.
+    menu->GetTransform()->SetPosition({4.4f, 2.3f, 5.2f});
     GameObject* cameraObject = scene.CreateObject("Main Camera", menu->GetGameObject());
     cameraObject->SetTag("MainCamera");
     cameraObject->AddComponent<engine::Camera>();
@@ -90,7 +92,7 @@ void BuildGarageWorld(engine::Scene& scene, MainMenu* menu) {
 
 void BuildMainPanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
     GameObject* panel =
-        ui.Panel("MainMenuPanel", canvas, {0, 0}, kScreen, kPanelColor, false)->GetGameObject();
+        ui.Panel("MainMenuPanel", canvas, {0, 0}, kScreen, kMainPanelColor, false)->GetGameObject();
     menu->menuPanels.MainMenu = panel;
     engine::Text* title = ui.Label("Title", panel, {40, 620}, {600, 70}, "OFF-ROAD");
     title->fontSize = 60;

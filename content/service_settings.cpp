@@ -1,13 +1,18 @@
 #include "content/service_settings.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "content/content_paths.h"
+#include "engine/data/json_file.h"
 #include "engine/log/log.h"
 
 namespace content {
+namespace {
+
+// A settings file is a few lines; anything much larger is not one.
+constexpr std::uintmax_t kMaxServicesBytes = 1u << 20;
+
+}  // namespace
 
 std::filesystem::path ServiceSettingsFile() {
     return ContentDir() / "data" / "services.json";
@@ -16,13 +21,15 @@ std::filesystem::path ServiceSettingsFile() {
 platform::AdSettings LoadAdSettings(const std::filesystem::path& file) {
     platform::AdSettings settings;
     const std::string where = file.string();
-    std::ifstream in(file);
-    if (!in) {
-        engine::Log::Error(where + ": cannot be read; adverts are off");
+    // A folder, an unreadable file or a number beyond range must not stop the game at boot: the
+    // game runs without adverts.
+    nlohmann::json doc;
+    engine::JsonError error;
+    if (!engine::ReadJsonFile(file, doc, error, kMaxServicesBytes)) {
+        engine::Log::Error(where + ": " + error.Text() + "; adverts are off");
         return settings;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    if (!doc.is_object()) {
         engine::Log::Error(where + ": not a JSON object; adverts are off");
         return settings;
     }

@@ -107,6 +107,11 @@ float FrontOverhangShare(VehicleClass kind) {
     }
 }
 
+/// Whether the class's wheels stand out beside the body rather than under it.
+bool WheelsStandProud(VehicleClass kind) {
+    return kind != BodyStyle::Buggy && kind != BodyStyle::Tractor && kind != BodyStyle::Truck;
+}
+
 }  // namespace
 
 VehicleRating RatingOf(const VehicleData& vehicle) {
@@ -133,6 +138,10 @@ looks::VehicleLook LookOf(const VehicleData& vehicle) {
     look.style = vehicle.kind;
     look.length = vehicle.body.length;
     look.width = vehicle.body.width;
+    if (WheelsStandProud(vehicle.kind)) {
+        // The shell sits between the wheels, whose outer part stands out under the flares.
+        look.width = std::min(vehicle.body.width, vehicle.wheels.track + 0.2f * vehicle.wheels.tyreWidth);
+    }
     look.groundY = -kRideHeight;
     look.underside = look.groundY + vehicle.body.clearance;
     look.height = vehicle.body.height;

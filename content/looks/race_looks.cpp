@@ -70,12 +70,19 @@ std::shared_ptr<engine::Mesh> ArrowMesh() {
     return Cached(mesh, [] {
         MeshBuilder b;
         const glm::vec4 yellow{1.0f, 0.85f, 0.1f, 1.0f};
-        const glm::vec4 orange{1.0f, 0.45f, 0.05f, 1.0f};
-        b.AddBox({0, 0, -0.15f}, {0.16f, 0.08f, 0.5f}, yellow);
-        // The head: a flat four-sided point along +z.
-        b.SetPlacement(glm::rotate(glm::translate(glm::mat4(1.0f), {0, 0, 0.3f}), glm::half_pi<float>(),
-                                   glm::vec3(1, 0, 0)));
-        b.AddCylinderY(glm::vec3(0.0f), 0.25f, 0.4f, 4, orange, 0.0f);
+        const glm::vec4 orange{1.0f, 0.5f, 0.05f, 1.0f};
+        // A flat arrow along +z, its tip raised: the camera behind and below it sees its face, not
+        // only its back end.
+        // Raised over its pivot and kept small, so it floats above even a tall vehicle's roof.
+        b.SetPlacement(glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), {0.0f, 0.35f, 0.0f}),
+                                              glm::radians(-35.0f), glm::vec3(1, 0, 0)),
+                                  glm::vec3(0.8f)));
+        const float t = 0.05f;
+        b.AddBox({0, 0, -0.2f}, {0.24f, 2.0f * t, 0.5f}, yellow);
+        const glm::vec3 l(-0.34f, 0, 0.05f), r(0.34f, 0, 0.05f), tip(0, 0, 0.55f);
+        const glm::vec3 down(0, -t, 0), up(0, t, 0);
+        b.AddHexahedron({l + down, r + down, tip + down, tip + down, l + up, r + up, tip + up, tip + up},
+                        orange);
         b.ResetPlacement();
         return b.Build();
     });

@@ -93,14 +93,21 @@ struct Body {
     void Grille(float y0, float y1, float widthShare) const {
         trim.AddBox({0, (y0 + y1) * 0.5f, front + 0.015f}, {W * widthShare, y1 - y0, 0.03f}, kDark);
     }
-    /// Arches over each wheel in the trim colour.
+    /// Flares in the trim colour over the part of each wheel that stands out beside the body.
     void Flares(float thickness) const {
         for (const WheelLook& w : look.wheels) {
             const float side = w.centre.x < 0.0f ? -1.0f : 1.0f;
-            const float x = side * (W * 0.5f + 0.03f);
-            const float r = w.radius + 0.06f;
-            const float y = w.centre.y + r * 0.55f;
-            trim.AddBox({x, y + thickness * 0.5f, w.centre.z}, {0.1f, thickness, r * 1.7f}, look.accent);
+            const float outer = std::abs(w.centre.x) + w.width * 0.5f + 0.03f;
+            const float inner = std::min(W * 0.5f, outer - 0.08f);
+            const float r = w.radius + 0.05f;
+            const glm::vec3 centre(side * (inner + outer) * 0.5f, w.centre.y + r + thickness * 0.5f,
+                                   w.centre.z);
+            trim.AddTaperedBox(centre, {outer - inner, thickness, r * 1.9f}, {0.0f, r * 0.35f}, 0.0f,
+                               look.accent);
+            // The flare's ends run down the front and back of the tyre.
+            for (float end : {-1.0f, 1.0f})
+                trim.AddBox({centre.x, w.centre.y + r * 0.55f, w.centre.z + end * r * 0.92f},
+                            {outer - inner, r * 0.7f, thickness}, look.accent);
         }
     }
     /// A tube of the cage between two points.
@@ -178,8 +185,8 @@ void BuildHatchback(const Body& b, bool rally) {
         b.shell.AddTaperedBox({0, b.top + 0.15f, b.Z(0.04f)}, {b.W * 0.95f, 0.05f, 0.3f}, {0.0f, 0.05f},
                               -0.03f, kWhite);
     }
+    b.Flares(rally ? 0.08f : 0.05f);
     if (rally) {
-        b.Flares(0.08f);
         b.trim.AddBox({0, b.top + 0.04f, b.Z(0.42f)}, {0.3f, 0.08f, 0.35f}, b.look.accent);  // roof scoop
     }
     b.Extras(b.top, b.Z(0.15f), b.Z(0.55f));

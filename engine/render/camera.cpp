@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -12,16 +13,35 @@
 
 namespace engine {
 
+namespace {
+/// The last answer of Camera::Main: it is asked several times a frame, and which camera is main
+/// only changes with the scene's structure (activity, enabling, tags, cameras made or destroyed),
+/// each of which moves the structure epoch. Destruction moves it before any memory is freed,
+/// so the pointer is never read stale.
+struct MainCameraCache {
+    std::uint64_t epoch = 0;
+    const Scene* scene = nullptr;
+    Camera* camera = nullptr;
+};
+MainCameraCache gMainCamera;
+}  // namespace
+
 Camera* Camera::Main() {
     SceneManager* scenes = SceneManager::Current();
     Scene* scene = scenes ? scenes->ActiveScene() : nullptr;
     if (!scene)
         return nullptr;
+    if (gMainCamera.epoch == GameObject::StructureEpoch() && gMainCamera.scene == scene)
+        return gMainCamera.camera;
+    Camera* found = nullptr;
     for (Camera* camera : scene->FindComponents<Camera>()) {
-        if (camera->IsActiveAndEnabled() && camera->GetGameObject()->CompareTag("MainCamera"))
-            return camera;
+        if (camera->IsActiveAndEnabled() && camera->GetGameObject()->CompareTag("MainCamera")) {
+            found = camera;
+            break;
+        }
     }
-    return nullptr;
+    gMainCamera = {GameObject::StructureEpoch(), scene, found};
+    return found;
 }
 
 void Camera::SetFieldOfView(float degrees) {

@@ -27,7 +27,10 @@ public:
     Scene* GetScene() const { return mScene; }
 
     const std::string& Tag() const { return mTag; }
-    void SetTag(std::string tag) { mTag = std::move(tag); }
+    void SetTag(std::string tag) {
+        mTag = std::move(tag);
+        NoteStructureChange();
+    }
     bool CompareTag(std::string_view tag) const { return mTag == tag; }
     /// Layer 0 to 31; other values are logged and ignored.
     int Layer() const { return mLayer; }

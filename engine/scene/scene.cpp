@@ -1,6 +1,7 @@
 #include "engine/scene/scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/log/log.h"
 #include "engine/time/time.h"
@@ -67,6 +68,18 @@ std::vector<GameObject*> Scene::Objects() const {
             out.push_back(o.get());
     }
     return out;
+}
+
+int Scene::NextTypeSlot() {
+    static std::atomic<int> next{0};
+    return next++;
+}
+
+Scene::FoundList& Scene::FoundOf(int slot, bool includeInactive) const {
+    const auto index = static_cast<std::size_t>(slot) * 2 + (includeInactive ? 1 : 0);
+    if (index >= mFound.size())
+        mFound.resize(index + 2);
+    return mFound[index];
 }
 
 const std::vector<Behaviour*>& Scene::KeptLiveBehaviours() const {
@@ -195,6 +208,7 @@ void Scene::Unload() {
     mRunning = false;
     mObjects.clear();
     mLive.clear();
+    mFound.clear();
     GameObject::NoteStructureChange();
     mSystemOrder.clear();
     mSystems.clear();

@@ -47,28 +47,22 @@ public:
     /// Objects in creation order (templates and their trees included), alive only.
     std::vector<GameObject*> Objects() const;
 
-    /// First live component of that type on an active, non-template object.
+    /// First live component of that type on an active, non-template object (kept, as FindComponents).
     template <class T>
     T* FindComponent() const {
-        for (const auto& o : mObjects) {
-            if (o->IsAlive() && o->ActiveInHierarchy()) {
-                if (T* t = o->GetComponent<T>())
-                    return t;
-            }
-        }
-        return nullptr;
+        const FoundList& found = Found<T>(false);
+        return found.items.empty() ? nullptr : static_cast<T*>(found.items.front());
     }
+    /// Live components of that type on non-template objects (active ones only unless asked), in
+    /// object creation order. Kept between structure changes (see GameObject::StructureEpoch):
+    /// game code asks for the same types every frame.
     template <class T>
     std::vector<T*> FindComponents(bool includeInactive = false) const {
+        const FoundList& found = Found<T>(includeInactive);
         std::vector<T*> out;
-        for (const auto& o : mObjects) {
-            if (!o->IsAlive() || o->IsTemplate())
-                continue;
-            if (!includeInactive && !o->ActiveInHierarchy())
-                continue;
-            for (T* t : o->GetComponents<T>())
-                out.push_back(t);
-        }
+        out.reserve(found.items.size());
+        for (void* item : found.items)
+            out.push_back(static_cast<T*>(item));
         return out;
     }
 
@@ -108,11 +102,43 @@ public:
 
 private:
     friend class GameObject;
+    /// The components FindComponents found for one type, as the T* they were (held untyped).
+    struct FoundList {
+        std::uint64_t epoch = 0;
+        std::vector<void*> items;
+    };
+    /// A small number of its own for every type FindComponents is asked for.
+    static int NextTypeSlot();
+    template <class T>
+    static int TypeSlot() {
+        static const int slot = NextTypeSlot();
+        return slot;
+    }
+    FoundList& FoundOf(int slot, bool includeInactive) const;
+    template <class T>
+    const FoundList& Found(bool includeInactive) const {
+        FoundList& found = FoundOf(TypeSlot<T>(), includeInactive);
+        if (found.epoch != GameObject::StructureEpoch()) {
+            found.items.clear();
+            for (const auto& o : mObjects) {
+                if (!o->IsAlive() || o->IsTemplate())
+                    continue;
+                if (!includeInactive && !o->ActiveInHierarchy())
+                    continue;
+                for (T* t : o->GetComponents<T>())
+                    found.items.push_back(t);
+            }
+            found.epoch = GameObject::StructureEpoch();
+        }
+        return found;
+    }
+
     std::string mName;
     int mBuildIndex = -1;
     bool mRunning = false;
     bool mHasDestroyed = false;
     std::vector<std::unique_ptr<GameObject>> mObjects;
+    mutable std::vector<FoundList> mFound;  // two per type slot: active only, all
     mutable std::vector<Behaviour*> mLive;
     mutable std::uint64_t mLiveEpoch = 0;
     std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> mSystems;

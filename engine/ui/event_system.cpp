@@ -1,6 +1,8 @@
 #include "engine/ui/event_system.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "engine/input/input.h"
 #include "engine/scene/game_object.h"
@@ -15,11 +17,43 @@ namespace engine {
 
 namespace {
 
-bool CatchesPointer(const GameObject& object, const glm::vec2& point) {
-    auto* rect = object.GetComponent<RectTransform>();
-    if (!rect || !rect->ScreenRectangle().Contains(point))
+/// An object that can catch the pointer: its rectangle and its graphics.
+struct Catcher {
+    GameObject* object;
+    RectTransform* rect;
+    std::vector<Graphic*> graphics;
+};
+
+/// The scene's catchers, topmost first. Asked every frame for every pointer, while which objects
+/// have a rectangle and graphics, and their order, only change with the scene's structure, which
+/// moves the structure epoch (before any memory is freed, so no pointer here is read stale).
+struct CatcherCache {
+    std::uint64_t epoch = 0;
+    const Scene* scene = nullptr;
+    std::vector<Catcher> catchers;
+};
+CatcherCache gCatchers;
+
+const std::vector<Catcher>& CatchersOf(const Scene& scene) {
+    if (gCatchers.epoch != GameObject::StructureEpoch() || gCatchers.scene != &scene) {
+        gCatchers.catchers.clear();
+        const std::vector<GameObject*> objects = HierarchyOrder(scene);
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+            auto* rect = (*it)->GetComponent<RectTransform>();
+            std::vector<Graphic*> graphics = (*it)->GetComponents<Graphic>();
+            if (rect && !graphics.empty())
+                gCatchers.catchers.push_back({*it, rect, std::move(graphics)});
+        }
+        gCatchers.epoch = GameObject::StructureEpoch();
+        gCatchers.scene = &scene;
+    }
+    return gCatchers.catchers;
+}
+
+bool CatchesPointer(const Catcher& c, const glm::vec2& point) {
+    if (!c.rect->ScreenRectangle().Contains(point))
         return false;
-    for (Graphic* g : object.GetComponents<Graphic>()) {
+    for (Graphic* g : c.graphics) {
         if (g->raycastTarget && g->IsActiveAndEnabled())
             return true;
     }
@@ -33,11 +67,9 @@ GameObject* EventSystem::WidgetAt(const glm::vec2& screenPoint) {
     Scene* scene = scenes ? scenes->ActiveScene() : nullptr;
     if (!scene)
         return nullptr;
-    const std::vector<GameObject*> objects = HierarchyOrder(*scene);
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        GameObject* o = *it;
-        if (o->ActiveInHierarchy() && CatchesPointer(*o, screenPoint))
-            return o;
+    for (const Catcher& c : CatchersOf(*scene)) {
+        if (c.object->ActiveInHierarchy() && CatchesPointer(c, screenPoint))
+            return c.object;
     }
     return nullptr;
 }

@@ -6,12 +6,20 @@
 namespace engine {
 
 RectTransform* RectTransform::ParentRect() const {
+    // Asked for every widget every frame; the answer only changes with the structure (parents,
+    // components added or destroyed), which moves the epoch before anything is freed.
+    if (mParentRectEpoch == GameObject::StructureEpoch())
+        return mParentRect;
+    mParentRect = nullptr;
     Transform* t = GetTransform();
     for (Transform* p = t ? t->Parent() : nullptr; p; p = p->Parent()) {
-        if (auto* rect = p->GetGameObject()->GetComponent<RectTransform>())
-            return rect;
+        if (auto* rect = p->GetGameObject()->GetComponent<RectTransform>()) {
+            mParentRect = rect;
+            break;
+        }
     }
-    return nullptr;
+    mParentRectEpoch = GameObject::StructureEpoch();
+    return mParentRect;
 }
 
 ScreenRect RectTransform::LayoutRectangle() const {

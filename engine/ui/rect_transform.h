@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "engine/scene/component.h"
@@ -25,6 +27,11 @@ public:
     RectTransform* ParentRect() const;
     /// Places the rectangle so that it covers that rectangle of the current screen.
     void SetScreenRectangle(const ScreenRect& rect);
+
+private:
+    // ParentRect's answer and the structure epoch it holds for (GameObject::StructureEpoch).
+    mutable RectTransform* mParentRect = nullptr;
+    mutable std::uint64_t mParentRectEpoch = 0;
 };
 
 }  // namespace engine

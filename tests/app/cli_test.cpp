@@ -98,8 +98,8 @@ TEST(CommandLine, AFailedCanvasExportNamesThePathAndTheReason) {
     const std::filesystem::path target = folder.Path() / "missing" / "ground.png";
     std::string output;
     EXPECT_NE(RunOffroad("--headless --autopilot --levels 1 --data-dir " + dir + " --export-canvas '" +
-                      target.string() + "'",
-                  output),
+                             target.string() + "'",
+                         output),
               0);
     EXPECT_NE(output.find("--export-canvas: could not write " + target.string() + ": the folder " +
                           target.parent_path().string() + " does not exist"),

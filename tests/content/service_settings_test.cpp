@@ -25,7 +25,7 @@ TEST(ServiceSettings, TheBuildsFileHoldsASevenDigitGameIdentifier) {
 TEST(ServiceSettings, BadFilesAreNamedWithTheirFieldAndTurnAdvertsOff) {
     engine::TempFolder folder;
     struct Case {
-        const char* text;
+        std::string text;
         const char* gameId;
         bool testMode;
         const char* error;  // empty: no error
@@ -39,7 +39,13 @@ TEST(ServiceSettings, BadFilesAreNamedWithTheirFieldAndTurnAdvertsOff) {
         {R"({"advertising": {"gameId": "765432"}})", "", false, "advertising.gameId"},
         {R"({"advertising": []})", "", false, "'advertising'"},
         {R"({})", "", false, "'advertising'"},
-        {R"({"advertising": )", "", false, "not a JSON object"},
+        {R"({"advertising": )", "", false, "field 'advertising': "},
+        {R"([1, 2])", "", false, "not a JSON object"},
+        // A number beyond double range is a parse failure, named by its field, never an abort.
+        {R"({"advertising": {"gameId": "7654321", "testMode": 1e999}})", "", false,
+         "field 'advertising.testMode': [json.exception.out_of_range.406] number overflow"},
+        {R"({"advertising": {"list": [0, -1e400]}})", "", false, "field 'advertising.list[1]': "},
+        {std::string(5000, '[') + std::string(5000, ']'), "", false, "nested deeper than 64 levels"},
     };
     for (const Case& c : cases) {
         engine::LogCapture log;
@@ -56,4 +62,19 @@ TEST(ServiceSettings, BadFilesAreNamedWithTheirFieldAndTurnAdvertsOff) {
     engine::LogCapture log;
     EXPECT_EQ(content::LoadAdSettings(folder.Path() / "missing.json").gameId, "");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "missing.json: cannot be read"));
+}
+
+TEST(ServiceSettings, AFileThatCannotBeReadTurnsAdvertsOffAndTheGameGoesOn) {
+    engine::TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "services.json");
+    std::ofstream(folder.Path() / "plain") << "x";
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {folder.Path() / "services.json", "services.json: is a folder, not a file; adverts are off"},
+        {folder.Path() / "plain" / "services.json", "services.json: cannot be read"},
+    };
+    for (const auto& [file, message] : cases) {
+        engine::LogCapture log;
+        EXPECT_EQ(content::LoadAdSettings(file).gameId, "");
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, message)) << file;
+    }
 }

@@ -293,3 +293,18 @@ TEST(VehicleCatalogue, RatingsAreReadFromThePhysicsByOneRule) {
         EXPECT_NEAR(r.nitro, spec.settings.enginePower / spec.settings.mass, 1e-2f) << v.name;
     }
 }
+
+TEST_P(Slopes, CrossesSoftGroundSlowly) {
+    // Soft ground: the heavy drag pair on the body, the ground half as grippy as firm ground.
+    const int number = GetParam();
+    ASSERT_TRUE(Spawn(number, 0.0f, 0.0f, 0.0f, 0.3f));
+    vehicle->Body()->SetDrag(1.0f);
+    vehicle->Body()->SetAngularDrag(10.0f);
+    Drive(1.0f);
+    Seconds(HoldLeft());
+    const glm::vec3 from = vehicle->GetTransform()->Position();
+    Seconds(6.0f);
+    const char* name = content::kVehicleCatalog[static_cast<size_t>(number)].name;
+    EXPECT_GT(Along(*vehicle, from), 15.0f) << name << " gets through";
+    EXPECT_LT(vehicle->ForwardSpeed(), 0.6f * vehicle->settings.maxSpeed) << name << " slowly";
+}

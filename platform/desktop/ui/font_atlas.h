@@ -65,8 +65,6 @@ public:
     float Descent(engine::FontStyle style) const;
     float LineGap(engine::FontStyle style) const;
     float BakeEm() const { return mSettings.bakeEm; }
-    /// Distance-field reach in bake pixels.
-    int Padding() const { return mSettings.padding; }
 
     /// The atlas: one byte a texel, rows from the first.
     const std::vector<std::uint8_t>& Pixels() const { return mPixels; }

@@ -67,9 +67,6 @@ public:
     void Release();
 
     const UiFrameStats& Stats() const { return mStats; }
-    const FontAtlas& Atlas() const { return mAtlas; }
-    /// The quads of the last draw (for tests and benchmarks).
-    const UiBatcher& Batcher() const { return mBatcher; }
 
 private:
     void Submit(int framebufferWidth, int framebufferHeight);

@@ -1,20 +1,13 @@
 #include "platform/desktop/ui/ui_shader.h"
 
-#include <GLES3/gl3.h>
-
-#include <algorithm>
-#include <vector>
-
-#include "engine/log/log.h"
+#include "platform/desktop/gl.h"
 
 namespace platform::desktop {
 
 namespace {
 
-constexpr const char* kEsVersion = "#version 300 es";
-constexpr const char* kDesktopVersion = "#version 330 core";
-
-constexpr const char* kVertex = R"(#version 300 es
+// GLSL ES 3.00 bodies; GlProgram puts the version line for the context in front.
+constexpr const char* kVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -34,7 +27,7 @@ void main() {
 // Mode 0: solid, corners rounded by the signed distance to a rounded box (uv is the offset from the
 // quad's centre in pixels). Mode 1: picture times colour. Mode 2: distance-field glyph, its edge
 // smoothed over one screen pixel whatever the size.
-constexpr const char* kFragment = R"(#version 300 es
+constexpr const char* kFragment = R"(
 precision highp float;
 uniform sampler2D uTexture;
 in vec2 vUv;
@@ -62,77 +55,21 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum kind, const std::string& source) {
-    GLuint shader = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE)
-        return shader;
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> log(static_cast<size_t>(std::max(length, 1)));
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
-    engine::Log::Error(std::string("interface shader does not compile: ") + log.data());
-    glDeleteShader(shader);
-    return 0;
-}
-
 }  // namespace
-
-const char* UiShader::VertexSource() {
-    return kVertex;
-}
-
-const char* UiShader::FragmentSource() {
-    return kFragment;
-}
-
-std::string UiShader::ForContext(const char* source, bool desktopGl) {
-    std::string text = source;
-    if (desktopGl && text.rfind(kEsVersion, 0) == 0)
-        text.replace(0, std::char_traits<char>::length(kEsVersion), kDesktopVersion);
-    return text;
-}
 
 bool UiShader::Build(bool desktopGl) {
     Release();
-    const unsigned vertex = Compile(GL_VERTEX_SHADER, ForContext(kVertex, desktopGl));
-    const unsigned fragment = Compile(GL_FRAGMENT_SHADER, ForContext(kFragment, desktopGl));
-    if (vertex == 0 || fragment == 0) {
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
+    if (!mProgram.Build("interface", kVertex, kFragment, desktopGl ? GlFlavour::Core33 : GlFlavour::Es30))
         return false;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-        engine::Log::Error(std::string("interface shader does not link: ") + log);
-        glDeleteProgram(program);
-        return false;
-    }
-    mProgram = program;
-    mFramebuffer = glGetUniformLocation(program, "uFramebuffer");
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+    mFramebuffer = mProgram.Uniform("uFramebuffer");
+    glUseProgram(mProgram.Id());
+    glUniform1i(mProgram.Uniform("uTexture"), 0);
     glUseProgram(0);
     return true;
 }
 
 void UiShader::Release() {
-    if (mProgram != 0)
-        glDeleteProgram(mProgram);
-    mProgram = 0;
+    mProgram.Release();
     mFramebuffer = -1;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "platform/desktop/gl_program.h"
 
 namespace platform::desktop {
 
@@ -13,19 +13,14 @@ public:
     /// current GL context.
     bool Build(bool desktopGl);
     void Release();
-    bool IsBuilt() const { return mProgram != 0; }
+    bool IsBuilt() const { return mProgram.Id() != 0; }
 
-    unsigned Program() const { return mProgram; }
+    unsigned Program() const { return mProgram.Id(); }
     /// Location of the framebuffer size uniform (vec2, pixels).
     int FramebufferLocation() const { return mFramebuffer; }
 
-    /// The source with its version line fitted to the context.
-    static std::string ForContext(const char* source, bool desktopGl);
-    static const char* VertexSource();
-    static const char* FragmentSource();
-
 private:
-    unsigned mProgram = 0;
+    GlProgram mProgram;
     int mFramebuffer = -1;
 };
 

@@ -81,8 +81,8 @@ void WidgetPainter::PaintObject(const engine::GameObject& object, const engine::
     const engine::ScreenRect rect = scaler.ToScreen(rectTransform->LayoutRectangle());
     const float opacity = animator && animator->IsActiveAndEnabled() ? animator->Opacity() : 1.0f;
     const float scale = scaler.Scale();
-    if (selectable && !selectable->IsActiveAndEnabled())
-        selectable = nullptr;
+    // A selectable whose component is switched off still tints its graphic: the engine counts it as
+    // disabled, and the player sees that it cannot be pressed.
     // The keyboard and pad focus shows as a ring around the widget, under it.
     if (selectable && selectable->Focused() && selectable->IsInteractable()) {
         const float ring = mLook.focusRing * scale;
@@ -159,7 +159,9 @@ void WidgetPainter::PaintText(const engine::Text& text, const engine::ScreenRect
         const std::u32string characters = DecodeUtf8(text.GetText());
         TextSetting placed = setting;
         if (text.bestFit)
-            placed.pixelSize = FittingSize(mAtlas, characters, rect.size, setting);
+            placed.pixelSize =
+                FittingSize(mAtlas, characters,
+                            glm::max(rect.size - 2.0f * mLook.fitMargin * scale, glm::vec2(1.0f)), setting);
         cached.glyphs.clear();
         LayOutText(mAtlas, characters, rect, placed, cached.glyphs);
         cached.shadowOffset = placed.pixelSize * mLook.textShadowOffset;

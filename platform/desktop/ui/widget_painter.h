@@ -40,6 +40,8 @@ struct WidgetLook {
     glm::vec4 textShadow{0.0f, 0.0f, 0.0f, 0.45f};
     /// Shadow offset as a share of the font size.
     float textShadowOffset = 0.06f;
+    /// Room a best-fit text keeps from its rectangle's sides (x) and top and bottom (y), layout pixels.
+    glm::vec2 fitMargin{6.0f, 2.0f};
     /// The ring around the widget that holds the keyboard and pad focus: width in layout pixels.
     float focusRing = 4.0f;
     glm::vec4 focusColor{1.0f, 1.0f, 1.0f, 0.9f};

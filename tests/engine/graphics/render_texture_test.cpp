@@ -54,9 +54,15 @@ TEST(RenderTexture, CanvasBeyondTheMemoryBudgetFailsCleanly) {
     RenderTexture::SetMemoryBudget(0);
 }
 
+// GCC names the sanitizers with macros, clang with __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define OFFROAD_SANITIZED 1
-#else
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define OFFROAD_SANITIZED 1
+#endif
+#endif
+#ifndef OFFROAD_SANITIZED
 /// In a child process with an address-space limit of 256 MiB, a 1 GiB canvas cannot be had.
 [[noreturn]] void CreateUnderAddressLimit() {
     rlimit limit{256u << 20, 256u << 20};

@@ -165,6 +165,9 @@ TEST_F(Lifecycle, KeptListsFollowEveryStructureChange) {
     EXPECT_EQ(updatesAfter([] {}), (Calls{"a.Update", "b.Update"}));
     EXPECT_EQ(updatesAfter([&] { a->GetTransform()->SetParent(off->GetTransform()); }), (Calls{"b.Update"}));
     EXPECT_FALSE(a->ActiveInHierarchy());
+    EXPECT_EQ(Active()->FindComponents<Recorder>().size(), 1u);
+    EXPECT_EQ(Active()->FindComponents<Recorder>(true).size(), 2u);
+    EXPECT_EQ(Active()->FindComponent<Recorder>(), b->GetComponent<Recorder>());
     EXPECT_EQ(updatesAfter([&] { off->SetActive(true); }), (Calls{"a.Update", "b.Update"}));
     EXPECT_EQ(updatesAfter([&] { b->GetComponent<Recorder>()->SetEnabled(false); }), (Calls{"a.Update"}));
     EXPECT_EQ(updatesAfter([&] { b->AddComponent<Recorder>()->tag = "b2"; }),
@@ -176,6 +179,7 @@ TEST_F(Lifecycle, KeptListsFollowEveryStructureChange) {
               }),
               (Calls{"b2.Update"}));
     EXPECT_TRUE(a->ActiveInHierarchy());
+    EXPECT_EQ(Active()->FindComponents<Recorder>(true).size(), 2u) << "b's two; the destroyed one is gone";
     EXPECT_EQ(updatesAfter([&] { Instantiate(b); }), (Calls{"b2.Update", "b2.Update"}));
 }
 

@@ -10,6 +10,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "tests/support/engine_fixture.h"
@@ -147,6 +148,17 @@ TEST_F(LoopbackAudio, ASpatialSourceIsHeardFromItsSideAndFadesWithDistance) {
     EXPECT_GT(levels[1].first, 2.0 * levels[1].second) << "on the left: louder on the left";
     EXPECT_NEAR(levels[2].first, levels[2].second, 0.1 * levels[2].first) << "ahead: centred";
     EXPECT_LT(levels[3].first, 0.3 * levels[2].first) << "ten times as far: much quieter";
+
+    // The listener rides on the main camera: turned to face -z, the source at +x is on its left.
+    GameObject* camera = Active()->CreateObject("Main Camera");
+    camera->SetTag("MainCamera");
+    camera->AddComponent<Camera>();
+    camera->GetTransform()->LookAt({0.0f, 0.0f, -1.0f});
+    source->GetTransform()->SetPosition({3.0f, 0.0f, 0.0f});
+    mRecorder.Run(Eng(), 0.2);
+    const double now = mRecorder.Now();
+    EXPECT_GT(testing_support::Rms(mRecorder.Left(now - 0.1, now)),
+              2.0 * testing_support::Rms(mRecorder.Right(now - 0.1, now)));
 }
 
 TEST_F(LoopbackAudio, AReplacedSceneFallsSilentAndLetsGoOfItsVoices) {

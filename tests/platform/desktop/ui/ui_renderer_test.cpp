@@ -14,7 +14,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "platform/desktop/ui/ui_renderer.h"
-#include "platform/desktop/ui/ui_shader.h"
 #include "tests/platform/desktop/ui/offscreen_gl.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/temp_prefs.h"
@@ -85,16 +84,6 @@ protected:
     GTEST_SKIP() << "no GL context can be made here (" << (mGl ? mGl->Why() : "") << ")"
 
 }  // namespace
-
-TEST(UiShader, TheVersionLineFitsTheContext) {
-    const std::string es =
-        platform::desktop::UiShader::ForContext(platform::desktop::UiShader::VertexSource(), false);
-    EXPECT_EQ(es.rfind("#version 300 es\n", 0), 0u);
-    const std::string desktop =
-        platform::desktop::UiShader::ForContext(platform::desktop::UiShader::FragmentSource(), true);
-    EXPECT_EQ(desktop.rfind("#version 330 core\n", 0), 0u);
-    EXPECT_EQ(desktop.find("#version 300 es"), std::string::npos);
-}
 
 TEST_F(UiDrawing, EveryMainMenuButtonShowsItsLabelInsideTheRectangleThePointerUses) {
     engine::TempPrefs prefs;

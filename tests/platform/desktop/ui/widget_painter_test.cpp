@@ -131,6 +131,14 @@ TEST_F(Painter, AButtonsTintFollowsItsStateOverTheFadeTimeAndItsLabelIsDrawnOver
     button->SetInteractable(false);
     Paint({1280, 720}, 1.0f);
     EXPECT_NEAR(Paint()[0].color.w, button->colors.disabledColor.w, 1.0f / 255.0f);
+    // A button whose component is switched off (the race's pause button after the finish) shows
+    // disabled too.
+    button->SetInteractable(true);
+    Paint({1280, 720}, 1.0f);
+    EXPECT_NEAR(Paint()[0].color.w, 1.0f, 1.0f / 255.0f);
+    button->SetEnabled(false);
+    Paint({1280, 720}, 1.0f);
+    EXPECT_NEAR(Paint()[0].color.w, button->colors.disabledColor.w, 1.0f / 255.0f);
 }
 
 TEST_F(Painter, TheFadeOverlaysOpacityRampsWithTheAnimatorsFadeOut) {
