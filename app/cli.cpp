@@ -22,7 +22,8 @@ int RunCommandLine(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     CLI::Option* dataDirOption = cli.add_option("--data-dir", dataDir, "folder of the saved game");
     cli.add_option("--frame-seconds", options.frameSeconds,
-                   "game time of a headless frame (default 1/60 s, 1/30 s with --autopilot)")
+                   "game time of a frame (headless default 1/60 s, 1/30 s with --autopilot; "
+                   "in a window, a fixed frame time instead of the real one)")
         ->check(CLI::Range(0.001f, 0.1f));
     cli.add_option("--click", options.clicks,
                    "press a button: NAME@SECONDS after the menu appears (repeatable)");

@@ -81,8 +81,11 @@ int RunWindowed(const RunOptions& options) {
             continue;
         }
         const Clock::time_point now = Clock::now();
-        // The engine caps a long frame (a stall, a debugger) as it caps every frame.
-        const float seconds = std::chrono::duration<float>(now - last).count();
+        // The engine caps a long frame (a stall, a debugger) as it caps every frame. A frame duration
+        // given on the command line makes a windowed run play the same game on any machine, as a
+        // headless run does (recordings, tests on a slow or busy machine).
+        const float measured = std::chrono::duration<float>(now - last).count();
+        const float seconds = options.frameSeconds > 0.0f ? options.frameSeconds : measured;
         last = now;
         engine.Tick(seconds);
         ++frames;

@@ -48,9 +48,15 @@ private:
             if (level.container->is_object()) {
                 if (level.key.empty() && &level == &mLevels.back())
                     break;
-                path += (path.empty() ? "" : ".") + level.key;
+                // Appended piece by piece: GCC 12's optimiser mistakes a joined temporary here for an
+                // overlapping copy (-Wrestrict) and fails optimised builds with warnings as errors.
+                if (!path.empty())
+                    path += '.';
+                path += level.key;
             } else {
-                path += "[" + std::to_string(level.container->size()) + "]";
+                path += '[';
+                path += std::to_string(level.container->size());
+                path += ']';
             }
         }
         return path;

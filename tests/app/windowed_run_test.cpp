@@ -177,7 +177,9 @@ TEST(WindowedRun, MenuAndGarageScreenshotsShowTheScreens) {
 TEST(WindowedRun, RaceShowsTheVehicleAndItsTyreTracks) {
     engine::TempFolder folder;
     const std::string output =
-        RunWindowed(folder, "--autopilot --screenshot '" + (folder.Path() / "race.png").string() + "@22'");
+        // Fixed frames: the autopilot drives the same line however slowly the machine draws.
+        RunWindowed(folder, "--autopilot --frame-seconds 0.0166667 --screenshot '" +
+                                (folder.Path() / "race.png").string() + "@22'");
     std::shared_ptr<engine::Texture2D> race = Picture(folder, "race.png");
     ASSERT_TRUE(race) << output;
 
