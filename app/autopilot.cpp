@@ -7,11 +7,14 @@
 #include <glm/glm.hpp>
 
 #include "engine/log/log.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/raycast_hit.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/time/time.h"
 #include "engine/ui/button.h"
 #include "game/race/car_select_and_create.h"
 #include "game/race/finish_panel.h"
+#include "game/race/waypoint.h"
 #include "game/race/waypoint_controller.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -22,16 +25,6 @@ namespace {
 
 constexpr int kMenuBuildIndex = 1;
 constexpr int kFirstLevelBuildIndex = 2;
-
-/// The finish panel of the scene when it is open, else null.
-const game::FinishPanel* OpenFinish(engine::Scene& scene) {
-    for (const game::FinishPanel* finish : scene.FindComponents<game::FinishPanel>()) {
-        if (finish->FinishPanel1 && finish->FinishPanel1->ActiveInHierarchy()) {
-            return finish;
-        }
-    }
-    return nullptr;
-}
 
 std::string TimeTextOf(const game::CarSelectAndCreate& race) {
     if (race.FinishCurrentTime) {
@@ -54,13 +47,14 @@ bool Autopilot::PressButton(const std::string& name) {
 }
 
 platform::DrivingInput Autopilot::Steer(const glm::vec3& localTarget, float forwardSpeed,
-                                        const AutopilotSettings& settings) {
+                                        const AutopilotSettings& settings, float speedLimit) {
     platform::DrivingInput input;
     const float angle = glm::degrees(std::atan2(localTarget.x, localTarget.z));
     input.steer = std::clamp(angle / settings.fullLockAngle, -1.0f, 1.0f);
     // Slow down the more the target lies off the nose.
     const float sharpness = std::min(std::fabs(angle) / 60.0f, 1.0f);
-    const float wanted = settings.cruiseSpeed + (settings.turnSpeed - settings.cruiseSpeed) * sharpness;
+    const float wanted =
+        std::min(settings.cruiseSpeed + (settings.turnSpeed - settings.cruiseSpeed) * sharpness, speedLimit);
     const float error = wanted - forwardSpeed;
     if (error >= 0.0f) {
         input.throttle = std::clamp(error * 0.4f, 0.0f, 1.0f);
@@ -68,6 +62,86 @@ platform::DrivingInput Autopilot::Steer(const glm::vec3& localTarget, float forw
         input.brake = std::clamp(-error * 0.25f, 0.0f, 1.0f);
     }
     return input;
+}
+
+float Autopilot::AvoidObstacles(const platform::VehicleController& vehicle,
+                                const AutopilotSettings& settings) {
+    const engine::Transform* pose = vehicle.GetTransform();
+    const glm::vec3 forward = glm::normalize(glm::vec3(pose->Forward().x, 0.0f, pose->Forward().z));
+    const glm::vec3 right{forward.z, 0.0f, -forward.x};
+    const float reach =
+        std::max(settings.lookAhead, std::fabs(vehicle.ForwardSpeed()) * settings.lookAheadSeconds);
+    // Feelers start at the front of the body, a little above the ground, and run level: a hill
+    // they meet is climbable when it lies below their reach's slope, so only near hits count.
+    const glm::vec3 origin = pose->Position() + forward * 2.6f + glm::vec3(0.0f, settings.feelerHeight, 0.0f);
+    const float side = glm::radians(settings.feelerAngle);
+    float push = 0.0f;
+    for (int i = -1; i <= 1; ++i) {
+        const float a = side * static_cast<float>(i);
+        const glm::vec3 direction = forward * std::cos(a) + right * std::sin(a);
+        engine::RaycastHit hit;
+        if (!engine::Physics::Raycast(origin, direction, hit, reach, settings.obstacleLayers,
+                                      engine::QueryTriggerInteraction::Ignore)) {
+            continue;
+        }
+        const float closeness = 1.0f - hit.distance / reach;
+        // Something ahead or to one side: turn toward the other side (straight ahead: away from the
+        // surface's normal).
+        const float away =
+            i != 0 ? -static_cast<float>(i) : (glm::dot(hit.normal, right) >= 0.0f ? 1.0f : -1.0f);
+        push += away * closeness * (i == 0 ? 1.0f : 0.6f);
+    }
+    return std::clamp(push, -1.0f, 1.0f);
+}
+
+bool Autopilot::SoftGroundAhead(const platform::VehicleController& vehicle,
+                                const AutopilotSettings& settings) {
+    const engine::Transform* pose = vehicle.GetTransform();
+    const glm::vec3 forward = glm::normalize(glm::vec3(pose->Forward().x, 0.0f, pose->Forward().z));
+    for (float ahead = 0.0f; ahead <= settings.softGroundLookAhead; ahead += 5.0f) {
+        const glm::vec3 from = pose->Position() + forward * ahead + glm::vec3(0.0f, 6.0f, 0.0f);
+        if (engine::Physics::Raycast(from, {0.0f, -1.0f, 0.0f}, 12.0f, content::kSoftGroundLayers)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+game::WaypointController* Autopilot::Route(engine::Scene& scene) {
+    if (!mRouteFound) {
+        // The route wakes with the chosen start's group, shortly after the scene starts.
+        if (game::WaypointController* route = scene.FindComponent<game::WaypointController>()) {
+            mRoute = engine::Ref<game::WaypointController>(route);
+            mRouteFound = true;
+            float length = 0.0f;
+            glm::vec3 previous{0.0f};
+            bool first = true;
+            if (platform::VehicleController* vehicle = platform::VehiclePackage::CurrentVehicle()) {
+                previous = vehicle->GetTransform()->Position();
+                first = false;
+            }
+            for (const game::WaypointComponents& entry : route->waypointList) {
+                if (const game::Waypoint* point = entry.waypoint.Get()) {
+                    const glm::vec3 at = point->GetTransform()->Position();
+                    if (!first) {
+                        length += glm::length(at - previous);
+                    }
+                    previous = at;
+                    first = false;
+                }
+            }
+            mRaceTimeout = mSettings.raceTimeout + mSettings.secondsPerMetre * length;
+        }
+    }
+    return mRoute.Get();
+}
+
+const game::FinishPanel* Autopilot::OpenFinish(engine::Scene& scene) {
+    if (!mFinish) {
+        mFinish = engine::Ref<game::FinishPanel>(scene.FindComponent<game::FinishPanel>());
+    }
+    const game::FinishPanel* finish = mFinish.Get();
+    return finish && finish->FinishPanel1 && finish->FinishPanel1->ActiveInHierarchy() ? finish : nullptr;
 }
 
 void Autopilot::Step() {
@@ -97,6 +171,42 @@ void Autopilot::EnterScene(engine::Scene& scene) {
     mLeaving = false;
     mTargetId = {};
     mBackUpUntil = -1.0;
+    mRoute = {};
+    mRouteFound = false;
+    mFinish = {};
+    mRaceTimeout = mSettings.raceTimeout;
+    mLineIndex = -1;
+    mUprightTime = mSceneStart;
+    mRestarting = false;
+}
+
+bool Autopilot::RestartIfOverturned() {
+    const double now = engine::Time::Now();
+    if (mRestarting) {
+        // The pause panel shows its Restart a frame after Pause was pressed.
+        if (PressButton("Restart")) {
+            engine::Log::Info("autopilot: pressed 'Restart'");
+        }
+        return true;
+    }
+    platform::VehicleController* vehicle = platform::VehiclePackage::CurrentVehicle();
+    if (!vehicle || vehicle->GetTransform()->Up().y > 0.3f) {
+        mUprightTime = now;
+        return false;
+    }
+    if (now - mUprightTime < mSettings.overturnedSeconds) {
+        return false;
+    }
+    if (PressButton("Pause")) {
+        ++mRestarts;
+        const glm::vec3 at = vehicle->GetTransform()->Position();
+        engine::Log::Warning("autopilot: the vehicle lies overturned at (" +
+                             std::to_string(static_cast<int>(at.x)) + ", " +
+                             std::to_string(static_cast<int>(at.z)) + "); restarting the race (" +
+                             std::to_string(mRestarts) + ")");
+        mRestarting = true;
+    }
+    return mRestarting;
 }
 
 void Autopilot::StepMenu() {
@@ -145,34 +255,111 @@ void Autopilot::StepRace(engine::Scene& scene) {
         }
         return;
     }
-    if (engine::Time::Now() - mSceneStart > mSettings.raceTimeout) {
+    if (RestartIfOverturned()) {
+        return;
+    }
+    game::WaypointController* route = Route(scene);
+    if (engine::Time::Now() - mSceneStart > mRaceTimeout) {
         engine::Log::Error("autopilot: the race in scene " + std::to_string(scene.BuildIndex()) +
-                           " did not finish within " +
-                           std::to_string(static_cast<int>(mSettings.raceTimeout)) + " s");
+                           " did not finish within " + std::to_string(static_cast<int>(mRaceTimeout)) + " s");
         mFailed = true;
         return;
     }
-    game::WaypointController* route = scene.FindComponent<game::WaypointController>();
     engine::GameObject* checkpoint = route ? route->currentWaypoint.Get() : nullptr;
     if (checkpoint) {
-        Drive(*checkpoint);
+        const engine::GameObject* next = nullptr;
+        if (route->nextWP >= 0 && route->nextWP < static_cast<int>(route->waypointList.size())) {
+            if (const game::Waypoint* point =
+                    route->waypointList[static_cast<size_t>(route->nextWP)].waypoint.Get()) {
+                next = point->GetGameObject();
+            }
+        }
+        // The line comes from the checkpoint before (or the start) to the current one.
+        const int current = route->nextWP - 1;
+        if (current != mLineIndex) {
+            mLineIndex = current;
+            const game::Waypoint* before =
+                current >= 1 && current - 1 < static_cast<int>(route->waypointList.size())
+                    ? route->waypointList[static_cast<size_t>(current - 1)].waypoint.Get()
+                    : nullptr;
+            if (before) {
+                mLineFrom = before->GetTransform()->Position();
+            } else if (platform::VehicleController* vehicle = platform::VehiclePackage::CurrentVehicle()) {
+                mLineFrom = vehicle->GetTransform()->Position();
+            }
+        }
+        Drive(*checkpoint, next);
     }
 }
 
-void Autopilot::Drive(const engine::GameObject& checkpoint) {
+float Autopilot::CornerSpeed(const glm::vec3& position, const glm::vec3& checkpoint, const glm::vec3& next,
+                             const AutopilotSettings& settings) {
+    const glm::vec2 in{checkpoint.x - position.x, checkpoint.z - position.z};
+    const glm::vec2 out{next.x - checkpoint.x, next.z - checkpoint.z};
+    if (glm::length(in) < 1e-3f || glm::length(out) < 1e-3f) {
+        return settings.cruiseSpeed;
+    }
+    const float turn =
+        glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(in), glm::normalize(out)), -1.0f, 1.0f)));
+    const float sharpness = std::min(turn / 60.0f, 1.0f);
+    const float safe = settings.cruiseSpeed + (settings.turnSpeed - settings.cruiseSpeed) * sharpness;
+    // The speed from which the vehicle can brake to the safe one before the checkpoint's middle.
+    return std::sqrt(safe * safe + 2.0f * settings.cornerBraking * glm::length(in));
+}
+
+void Autopilot::Drive(const engine::GameObject& checkpoint, const engine::GameObject* next) {
     platform::VehicleController* vehicle = platform::VehiclePackage::CurrentVehicle();
     if (!vehicle) {
         return;
     }
     const engine::Transform* pose = vehicle->GetTransform();
-    glm::vec3 local = pose->InverseTransformPoint(checkpoint.GetTransform()->Position());
+    // Along the line rather than straight at the checkpoint: aim a little ahead of the nearest point
+    // of the line, so a vehicle that came off it (cutting the last corner, avoiding a rock) rejoins
+    // the road instead of running along its bank.
+    const glm::vec3 target = checkpoint.GetTransform()->Position();
+    const glm::vec3 line = target - mLineFrom;
+    const float lineLength = glm::length(glm::vec2(line.x, line.z));
+    glm::vec3 aim = target;
+    if (lineLength > 1.0f) {
+        const glm::vec3 p = pose->Position();
+        const float along =
+            glm::dot(glm::vec2(p.x - mLineFrom.x, p.z - mLineFrom.z), glm::vec2(line.x, line.z)) /
+            (lineLength * lineLength);
+        const float ahead = std::clamp(along, 0.0f, 1.0f) + mSettings.lineLookAhead / lineLength;
+        aim = ahead >= 1.0f ? target : mLineFrom + line * ahead;
+    }
+    glm::vec3 local = pose->InverseTransformPoint(aim);
     local.y = 0.0f;
     const float speed = vehicle->ForwardSpeed();
-    platform::DrivingInput input = Steer(local, speed, mSettings);
+    const bool soft = SoftGroundAhead(*vehicle, mSettings);
+    float limit = soft ? mSettings.softGroundSpeed : 1e9f;
+    // Down a steep grade the way a driver takes it: slowly, so that braking never tips the vehicle.
+    if (pose->Forward().y < -std::sin(glm::radians(mSettings.steepGrade))) {
+        limit = std::min(limit, mSettings.downhillSpeed);
+    }
+    if (next) {
+        limit = std::min(limit, CornerSpeed(pose->Position(), checkpoint.GetTransform()->Position(),
+                                            next->GetTransform()->Position(), mSettings));
+    }
+    platform::DrivingInput input = Steer(local, speed, mSettings, limit);
+    // Gently through mud and sand: full power against the heavy drag would lift the nose.
+    if (soft) {
+        input.throttle = std::min(input.throttle, mSettings.softGroundThrottle);
+    }
+    // Around what stands in the way, as a driver's eyes would see it; the nearer the checkpoint,
+    // the less: a checkpoint is never behind an obstacle on its own line.
+    if (glm::length(local) > 12.0f) {
+        input.steer = std::clamp(input.steer + AvoidObstacles(*vehicle, mSettings), -1.0f, 1.0f);
+    }
+    const float lock =
+        std::clamp(mSettings.lockSpeed / std::max(std::fabs(speed), 1e-3f), mSettings.minimumLock, 1.0f);
+    input.steer = std::clamp(input.steer, -lock, lock);
 
     // Backing up when the vehicle stopped getting nearer (against a wall, turned the wrong way).
     const double now = engine::Time::Now();
-    const float distance = glm::length(local);
+    glm::vec3 toCheckpoint = target - pose->Position();
+    toCheckpoint.y = 0.0f;
+    const float distance = glm::length(toCheckpoint);
     const engine::ObjectId targetId = checkpoint.Id();
     if (vehicle->StartHoldActive() || targetId != mTargetId || distance < mBestDistance - 0.5f) {
         mTargetId = targetId;
@@ -180,7 +367,7 @@ void Autopilot::Drive(const engine::GameObject& checkpoint) {
         mBestDistanceTime = now;
     }
     if (now < mBackUpUntil) {
-        input.throttle = -1.0f;
+        input.throttle = -0.6f;
         input.brake = 0.0f;
         input.steer = -input.steer;
     } else if (now - mBestDistanceTime > mSettings.stuckSeconds) {
@@ -199,7 +386,7 @@ void Autopilot::Drive(const engine::GameObject& checkpoint) {
 }
 
 void Autopilot::ReportCheckpoints(engine::Scene& scene) {
-    game::WaypointController* route = scene.FindComponent<game::WaypointController>();
+    game::WaypointController* route = Route(scene);
     int reached = mCheckpointsReached;
     if (route) {
         mCheckpointsTotal = route->TotalWaypoints;

@@ -3,10 +3,24 @@
 #include <string>
 #include <vector>
 
+#include "content/track_content.h"
+#include "engine/core/ref.h"
 #include "engine/scene/scene.h"
 #include "platform/vehicle/driving_input.h"
 
+namespace game {
+class FinishPanel;
+class WaypointController;
+}  // namespace game
+namespace platform {
+class VehicleController;
+}
+
 namespace app {
+
+/// Frame time of the autopilot's headless runs unless the command line names another: 30 frames a
+/// second, as a modest phone shows them. The physics keeps its own fixed step.
+inline constexpr float kAutopilotFrameSeconds = 1.0f / 30.0f;
 
 /// How the autopilot plays.
 struct AutopilotSettings {
@@ -25,14 +39,44 @@ struct AutopilotSettings {
     int levels = 0;
     /// Driving: speeds (m/s) on straights and in sharp turns, steering lock angle (degrees at which
     /// the steering is full).
-    float cruiseSpeed = 16.0f;
-    float turnSpeed = 7.0f;
+    float cruiseSpeed = 21.0f;
+    float turnSpeed = 5.0f;
     float fullLockAngle = 25.0f;
     /// Seconds without getting nearer before backing up, and how long to back up.
     double stuckSeconds = 3.0;
     double backUpSeconds = 1.5;
-    /// A race that has not finished after this many seconds of game time fails the run.
-    double raceTimeout = 240.0;
+    /// A race that has not finished after raceTimeout seconds of game time plus a second for
+    /// every secondsPerMetre metres of its route fails the run.
+    double raceTimeout = 120.0;
+    double secondsPerMetre = 0.35;
+    /// Looking ahead for obstacles: how far the three feelers reach (metres, and at least
+    /// lookAheadSeconds of travel), how far left and right the side ones point (degrees), and how
+    /// high above the ground they run.
+    float lookAhead = 14.0f;
+    float lookAheadSeconds = 1.2f;
+    float feelerAngle = 22.0f;
+    float feelerHeight = 0.6f;
+    /// Layers the feelers see: what stands in the way, not the ground.
+    uint32_t obstacleLayers = 1u << content::kObstacleLayer;
+    /// A vehicle lying on its side or roof this long is given up on: the race is restarted from
+    /// the pause panel, as a player would.
+    double overturnedSeconds = 3.0;
+    /// Soft ground seen this far ahead (or under the wheels) is driven at no more than
+    /// softGroundSpeed (m/s), as a driver slows for mud.
+    float softGroundLookAhead = 25.0f;
+    float softGroundSpeed = 9.0f;
+    float softGroundThrottle = 0.45f;
+    /// Going down a grade steeper than steepGrade degrees, no faster than downhillSpeed (m/s).
+    float steepGrade = 10.0f;
+    float downhillSpeed = 9.0f;
+    /// How far ahead along the line between two checkpoints the autopilot aims, metres.
+    float lineLookAhead = 14.0f;
+    /// Deceleration counted on when slowing for a turn at a checkpoint, m/s².
+    float cornerBraking = 3.0f;
+    /// Steering is held to full lock × lockSpeed / speed above lockSpeed (m/s), as a driver eases
+    /// the wheel at speed, but never below minimumLock.
+    float lockSpeed = 4.5f;
+    float minimumLock = 0.25f;
 };
 
 /// What one finished race showed.
@@ -70,13 +114,30 @@ public:
     static bool PressButton(const std::string& name);
     /// The driving input that heads a vehicle at this pose and speed toward the target.
     static platform::DrivingInput Steer(const glm::vec3& localTarget, float forwardSpeed,
-                                        const AutopilotSettings& settings);
+                                        const AutopilotSettings& settings, float speedLimit = 1e9f);
+    /// The fastest the vehicle may go at `position` so that it can slow for the turn it takes at the
+    /// checkpoint toward the next one.
+    static float CornerSpeed(const glm::vec3& position, const glm::vec3& checkpoint, const glm::vec3& next,
+                             const AutopilotSettings& settings);
+    /// Whether soft ground lies on the way ahead within softGroundLookAhead metres.
+    static bool SoftGroundAhead(const platform::VehicleController& vehicle,
+                                const AutopilotSettings& settings);
+    /// A steering correction, -1 to 1, away from what the feelers in front of the vehicle touch
+    /// (obstacles, steep banks); 0 when the way ahead is clear.
+    static float AvoidObstacles(const platform::VehicleController& vehicle,
+                                const AutopilotSettings& settings);
 
 private:
     void EnterScene(engine::Scene& scene);
     void StepMenu();
     void StepRace(engine::Scene& scene);
-    void Drive(const engine::GameObject& checkpoint);
+    void Drive(const engine::GameObject& checkpoint, const engine::GameObject* next);
+    /// Restarts the race from the pause panel once the vehicle has lain overturned too long; true
+    /// while it does.
+    bool RestartIfOverturned();
+    /// The route and finish panel of the race, looked up once they exist.
+    game::WaypointController* Route(engine::Scene& scene);
+    const game::FinishPanel* OpenFinish(engine::Scene& scene);
     void ReportCheckpoints(engine::Scene& scene);
     void ReportFinish(engine::Scene& scene);
 
@@ -98,6 +159,15 @@ private:
     float mBestDistance = 0.0f;
     engine::ObjectId mTargetId;
     double mBackUpUntil = -1.0;
+    engine::Ref<game::WaypointController> mRoute;
+    bool mRouteFound = false;
+    engine::Ref<game::FinishPanel> mFinish;
+    double mRaceTimeout = 0.0;
+    double mUprightTime = 0.0;
+    int mLineIndex = -1;
+    glm::vec3 mLineFrom{0.0f};
+    bool mRestarting = false;
+    int mRestarts = 0;
 };
 
 }  // namespace app

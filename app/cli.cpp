@@ -6,7 +6,9 @@
 
 #include "app/desktop_runner.h"
 #include "app/headless_runner.h"
+#include "app/levels_command.h"
 #include "app/prefs_command.h"
+#include "content/content_paths.h"
 #include "engine/log/log.h"
 
 namespace app {
@@ -19,6 +21,9 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_option("--frames", options.frames, "frames to run (headless: of 1/60 s each)")
         ->check(CLI::NonNegativeNumber);
     CLI::Option* dataDirOption = cli.add_option("--data-dir", dataDir, "folder of the saved game");
+    cli.add_option("--frame-seconds", options.frameSeconds,
+                   "game time of a headless frame (default 1/60 s, 1/30 s with --autopilot)")
+        ->check(CLI::Range(0.001f, 0.1f));
     cli.add_option("--click", options.clicks,
                    "press a button: NAME@SECONDS after the menu appears (repeatable)");
     cli.add_flag("--autopilot", options.autopilot, "play by itself: start a level, drive it, go on");
@@ -49,12 +54,23 @@ int RunCommandLine(int argc, char** argv) {
     prefsDirOptions.push_back(get->add_option("--data-dir", prefsDataDir, "folder of the saved game"));
     prefs->require_subcommand(1);
 
+    CLI::App* levels = cli.add_subcommand("levels", "look at the build's level files");
+    CLI::App* check = levels->add_subcommand("check", "validate every level file and heightmap");
+    std::string contentDir;
+    check->add_option("--content-dir", contentDir, "content folder to check (default: the game's own)");
+    levels->require_subcommand(1);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return cli.exit(error);
     }
 
+    if (check->parsed()) {
+        engine::Log::SetConsoleEnabled(false);
+        return LevelsCheck(contentDir.empty() ? content::ContentDir() : std::filesystem::path(contentDir),
+                           std::cout);
+    }
     // An empty folder name given on purpose is a mistake, not a wish for the default folder: the
     // real saved game must not be touched by a script whose variable came out empty.
     auto emptyGiven = [](const CLI::Option* option, const std::string& value) {

@@ -20,7 +20,9 @@ int RunHeadless(const RunOptions& options) {
     }
     engine::SetPrefsFile(engine::PrefsFileIn(options.dataDir));
     engine::EngineSettings settings;
-    settings.frameSeconds = options.frameSeconds;
+    settings.frameSeconds = options.frameSeconds > 0.0f  ? options.frameSeconds
+                            : options.autopilot ? kAutopilotFrameSeconds
+                                                : 1.0f / 60.0f;
     engine::Engine engine(content::BuildList(), settings);
     if (!engine.Start(0)) {
         engine::Log::Error("the boot scene could not be opened");

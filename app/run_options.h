@@ -11,7 +11,8 @@ struct RunOptions {
     bool headless = false;
     /// Frames to run headless; 0 runs until something ends the run (quit, finished levels).
     int frames = 0;
-    float frameSeconds = 1.0f / 60.0f;
+    /// Frame time of a headless run; 0 picks 1/60 s, or kAutopilotFrameSeconds with the autopilot.
+    float frameSeconds = 0.0f;
     std::filesystem::path dataDir;
     std::vector<std::string> clicks;  ///< "NAME@SECONDS"
     bool autopilot = false;

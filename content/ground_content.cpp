@@ -80,7 +80,8 @@ engine::GameObject* AddSoftGroundPatch(engine::Scene& scene, const glm::vec3& ce
     patch->SetLayer(settings.layer);
     if (auto* renderer = patch->GetComponent<engine::MeshRenderer>();
         renderer && renderer->SharedMaterial()) {
-        renderer->SharedMaterial()->SetColor("_Color", engine::Color(0.36f, 0.27f, 0.18f));
+        renderer->SharedMaterial()->SetColor(
+            "_Color", engine::Color(settings.colour.x, settings.colour.y, settings.colour.z));
     }
 
     auto* surface = patch->AddComponent<game::Furrow_Object>();
@@ -129,7 +130,7 @@ void MakeMainGround(engine::GameObject& ground, const MainGroundSettings& settin
         engine::Log::Error("MakeMainGround: no ground shader; '" + ground.Name() + "' stays plain ground");
         return;
     }
-    material->SetColor("_Color", engine::Color(0.55f, 0.47f, 0.36f));
+    material->SetColor("_Color", engine::Color(settings.colour.x, settings.colour.y, settings.colour.z));
     renderer->SetSharedMaterial(std::move(material));
 
     std::shared_ptr<engine::Texture2D> clean = MakeCleanGroundPicture(settings.pictureSide, settings.seed);

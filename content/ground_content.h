@@ -35,6 +35,8 @@ struct SoftGroundPatchSettings {
     float repairSpeed = 0.08f;
     /// Press ruts on a worker thread of the patch's own.
     bool worker = false;
+    /// Colour of the patch's material.
+    glm::vec3 colour{0.36f, 0.27f, 0.18f};
 };
 
 /// Adds a soft-ground patch centred on `centre` (its surface at centre.y): a generated plane of at
@@ -56,6 +58,8 @@ struct MainGroundSettings {
     int pictureSide = 256;
     /// Seed of the picture's faint old marks.
     unsigned seed = 7;
+    /// Colour of the ground ("_Color").
+    glm::vec3 colour{0.55f, 0.47f, 0.36f};
 };
 
 /// The clean picture of the main ground's canvas: unmarked ground with a few faint, wide patches

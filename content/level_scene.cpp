@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "content/content_paths.h"
 #include "content/driving_controls_ui.h"
 #include "content/fade_overlay.h"
 #include "content/focus_content.h"
@@ -15,6 +16,7 @@
 #include "content/track_content.h"
 #include "content/ui_builder.h"
 #include "content/vehicles.h"
+#include "content/world_content.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/input/key_code.h"
@@ -38,21 +40,8 @@
 #include "game/race/waypoint_controller.h"
 #include "platform/vehicle/driving_controls.h"
 
-#ifndef OFFROAD_CONTENT_DIR
-#define OFFROAD_CONTENT_DIR "content"
-#endif
-
 namespace content {
 namespace {
-
-// The main ground's canvas: 1024 pixels over the level's kilometre, about a metre a pixel. A finer
-// canvas costs four times the memory and repair time for each step up.
-constexpr int kMainGroundCanvasQuality = 3;
-// Tracks fade over about a minute and a half, so a whole race's tracks stay readable on the ground.
-constexpr float kMainGroundRepairInterval = 1.0f;
-constexpr float kMainGroundRepairStep = 0.02f;
-constexpr float kSlabBelowSurface = 0.01f;
-constexpr float kPatchAboveGround = 0.02f;
 
 /// The race's event sounds: on one object of their own, so they outlive the pickups that play them.
 struct RaceSounds {
@@ -226,8 +215,24 @@ engine::GameObject* Trigger(engine::Scene& scene, engine::GameObject* parent, co
     return object;
 }
 
+/// The direction a route runs at a point: from the route point before the nearest one to it.
+glm::vec3 HeadingAt(const StartLayout& start, const glm::vec3& point) {
+    glm::vec3 previous = start.position;
+    glm::vec3 best{0.0f, 0.0f, 1.0f};
+    float bestDistance = 1e30f;
+    for (const glm::vec3& next : start.route) {
+        const float distance = glm::length(point - (previous + next) * 0.5f);
+        if (distance < bestDistance && next != previous) {
+            bestDistance = distance;
+            best = next - previous;
+        }
+        previous = next;
+    }
+    return best;
+}
+
 /// One start position's marker and object group: its route, coins and ad token.
-void BuildStart(engine::Scene& scene, const LevelLayout& layout, int position,
+void BuildStart(engine::Scene& scene, const LevelLayout& layout, const Terrain& terrain, int position,
                 game::CarSelectAndCreate& setup, game::FinishPanel& finish, const RaceSounds& raceSounds) {
     const StartLayout& start = layout.starts[static_cast<size_t>(position - 1)];
     const std::string prefix = "StartPosition" + std::to_string(position);
@@ -279,6 +284,14 @@ void BuildStart(engine::Scene& scene, const LevelLayout& layout, int position,
     engine::GameObject* token = Trigger(scene, group, "AdToken", start.adToken, layout.pickupRadius);
     token->AddComponent<game::NoAdsCoin>()->pickupSound = raceSounds.adToken;
     looks::DressAdToken(scene, *token);
+    // Soft ground and puddles belong to the group: only the played start's patches wake, so only
+    // their canvases, meshes and worker threads exist.
+    for (const SoftGroundLayout& patch : start.softGround) {
+        AddSoftGround(scene, group, patch, terrain, HeadingAt(start, patch.position));
+    }
+    for (const glm::vec3& puddle : start.puddles) {
+        AddPuddle(scene, puddle, {}, group);
+    }
     group->SetActive(false);
 }
 
@@ -300,31 +313,10 @@ RaceParts BuildRaceParts(engine::Scene& scene) {
     return parts;
 }
 
-/// Soft ground, a puddle and a mud spray on the first start position's route, a few metres off the
-/// start so the vehicle meets them once it is rolling.
-void AddGroundFeatures(engine::Scene& scene, const LevelLayout& layout, game::CarSelectAndCreate& setup) {
-    if (layout.starts.empty() || layout.starts.front().route.empty()) {
-        return;
-    }
-    const StartLayout& first = layout.starts.front();
-    const glm::vec3 start{first.position.x, layout.groundHeight, first.position.z};
-    const glm::vec3 toward = first.route.front() - first.position;
-    const glm::vec3 flat = glm::normalize(glm::vec3(toward.x, 0.0f, toward.z));
-    SoftGroundPatchSettings patch;
-    patch.width = 16.0f;
-    patch.length = 16.0f;
-    // A hair above the main ground, so the wheels' rays see the soft patch where both lie.
-    AddSoftGroundPatch(scene, start + flat * 24.0f + glm::vec3(0.0f, kPatchAboveGround, 0.0f), patch);
-    AddPuddle(scene, start + flat * 44.0f);
-    if (engine::GameObject* group = setup.StartObjects(1) ? setup.StartObjects(1)->Get() : nullptr) {
-        AddMudSpray(scene, group, start + flat * 30.0f + glm::vec3(4.0f, 0.0f, 0.0f));
-    }
-}
-
 }  // namespace
 
 std::filesystem::path LevelsFolder() {
-    return std::filesystem::path(OFFROAD_CONTENT_DIR) / "levels";
+    return ContentDir() / "levels";
 }
 
 std::filesystem::path LevelLayoutFile(int buildIndex) {
@@ -333,41 +325,34 @@ std::filesystem::path LevelLayoutFile(int buildIndex) {
     return LevelsFolder() / name;
 }
 
-void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout) {
+void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout, const Terrain& terrain) {
     RaceParts parts = BuildRaceParts(scene);
-
-    // The solid slab carries the bodies; the texture-mode ground lies on it and is what the wheels'
-    // rays see first, so tyre tracks are stamped into its canvas.
-    engine::GameObject* ground = scene.CreateObject("Ground");
-    ground->GetTransform()->SetPosition(
-        {0.0f, layout.groundHeight - layout.groundSize.y * 0.5f - kSlabBelowSurface, 0.0f});
-    ground->AddComponent<engine::BoxCollider>()->SetSize(layout.groundSize);
-    MainGroundSettings mainGround;
-    mainGround.canvasQuality = kMainGroundCanvasQuality;
-    mainGround.repairInterval = kMainGroundRepairInterval;
-    mainGround.repairStep = kMainGroundRepairStep;
-    AddMainGround(scene, {0.0f, layout.groundHeight, 0.0f},
-                  std::max(layout.groundSize.x, layout.groundSize.z), mainGround);
-
+    AddTerrain(scene, terrain, layout.terrain.colour);
+    for (const ObstacleLayout& obstacle : layout.obstacles) {
+        AddObstacle(scene, obstacle);
+    }
     for (const VehicleTemplate& vehicle : MakeVehicleTemplates(scene)) {
         parts.setup->CarList.push_back(vehicle.root);
     }
     const RaceSounds raceSounds = MakeRaceSounds(scene);
     for (int position = 1; position <= static_cast<int>(layout.starts.size()); ++position) {
-        BuildStart(scene, layout, position, *parts.setup, *parts.finish, raceSounds);
+        BuildStart(scene, layout, terrain, position, *parts.setup, *parts.finish, raceSounds);
     }
-    AddGroundFeatures(scene, layout, *parts.setup);
 }
 
 void BuildLevelSceneFromFile(engine::Scene& scene, const std::filesystem::path& layoutFile) {
-    std::string error;
-    std::optional<LevelLayout> layout = LoadLevelLayout(layoutFile, error);
-    if (!layout) {
-        engine::Log::Error(error + "; the level is built without its layout");
+    std::vector<std::string> problems;
+    std::optional<LoadedLevel> level = LoadLevel(layoutFile, ContentDir(), problems);
+    if (!level) {
+        for (const std::string& problem : problems) {
+            engine::Log::Error(problem);
+        }
+        engine::Log::Error("level file '" + layoutFile.filename().string() +
+                           "' is refused; the level is built without its layout");
         BuildRaceParts(scene);
         return;
     }
-    BuildLevelScene(scene, *layout);
+    BuildLevelScene(scene, level->layout, *level->terrain);
 }
 
 engine::SceneDefinition LevelSceneDefinition(int buildIndex, std::string name) {

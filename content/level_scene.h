@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "content/level_check.h"
 #include "content/level_layout.h"
 #include "engine/scene/scene_manager.h"
 
@@ -16,18 +17,20 @@ inline constexpr const char* Menu = "Menu";
 inline constexpr const char* NextLevel = "NextLevel";
 }  // namespace race_buttons
 
-/// The folder of the level layout files (content/levels).
+/// The folder of the level layout files (levels/ under the content folder).
 std::filesystem::path LevelsFolder();
 /// The layout file of the level scene with that build index: levels/level_NN.json.
 std::filesystem::path LevelLayoutFile(int buildIndex);
 
-/// Builds a level scene from a parsed layout: the race screen, pause and finish panels, fade and
-/// loading panel, follow camera with the guide arrow, driving controls, the 25 vehicle templates,
-/// the ground, and per start position its marker and its (inactive) object group with the route
-/// of checkpoints, the coins and the ad token. The last checkpoint of each route opens the finish.
-void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout);
-/// Reads the layout file and builds the scene. A bad file is logged (naming the file and the field)
-/// and the scene gets only its screens, so the player can still leave it.
+/// Builds a level scene from a checked layout and its terrain: the race screen, pause and finish
+/// panels, fade and loading panel, follow camera with the guide arrow, driving controls, the 25
+/// vehicle templates, the terrain and its obstacles, and per start position its marker and its
+/// (inactive) object group with the route of checkpoints, the coins, the ad token, its soft ground
+/// and puddles. The last checkpoint of each route opens the finish.
+void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout, const Terrain& terrain);
+/// Reads the layout file and its heightmap, checks them, and builds the scene. A bad file is logged
+/// (each problem naming the file and the field) and the scene gets only its screens, so the player
+/// can still leave it.
 void BuildLevelSceneFromFile(engine::Scene& scene, const std::filesystem::path& layoutFile);
 
 /// The build-list entry of the level scene at that build index, read from its layout file when the

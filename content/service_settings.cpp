@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/content_paths.h"
 #include "engine/data/json_file.h"
 #include "engine/log/log.h"
 
@@ -14,7 +15,7 @@ constexpr std::uintmax_t kMaxServicesBytes = 1u << 20;
 }  // namespace
 
 std::filesystem::path ServiceSettingsFile() {
-    return std::filesystem::path(OFFROAD_CONTENT_DIR) / "data" / "services.json";
+    return ContentDir() / "data" / "services.json";
 }
 
 platform::AdSettings LoadAdSettings(const std::filesystem::path& file) {

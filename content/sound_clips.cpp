@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "content/content_paths.h"
 #include "engine/audio/audio_file.h"
 #include "engine/log/log.h"
 
@@ -17,7 +18,7 @@ std::shared_ptr<engine::AudioClip> SoundClip(std::string_view name) {
     if (auto it = cache.find(name); it != cache.end())
         return it->second;
     const std::filesystem::path path =
-        std::filesystem::path(OFFROAD_CONTENT_DIR) / "audio" / (std::string(name) + ".wav");
+        ContentDir() / "audio" / (std::string(name) + ".wav");
     std::string error;
     std::shared_ptr<engine::AudioClip> clip = engine::LoadAudioFile(path, std::string(name), error);
     if (!clip) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "content/content_paths.h"
 #include "content/looks/race_looks.h"
 #include "content/puddle_splash.h"
 #include "engine/graphics/material.h"
@@ -27,7 +28,7 @@ std::shared_ptr<engine::Texture2D> LoadContentTexture(std::string_view fileName)
     static std::map<std::string, std::shared_ptr<engine::Texture2D>, std::less<>> cache;
     if (auto it = cache.find(fileName); it != cache.end())
         return it->second;
-    const std::string path = std::string(OFFROAD_CONTENT_DIR) + "/textures/" + std::string(fileName);
+    const std::string path = (ContentDir() / "textures" / fileName).string();
     std::shared_ptr<engine::Texture2D> texture = engine::Png::Load(path);
     if (!texture) {
         engine::Log::Error("Track content - the texture " + path + " could not be read.");
@@ -99,9 +100,15 @@ std::vector<engine::GameObject*> AddWheelTrackEmitters(engine::GameObject* vehic
         layer.frw_CopyObjectRotation = true;
         layer.frw_RayDistance = settings.rayDistance;
         layer.frw_AllowedLayers = settings.allowedLayers;
-        layer.frw_EnableEvents = settings.events;
-        layer.frw_Event_UpdateEventEveryFrame = false;
+        layer.frw_EnableEvents = false;
+        game::frw_TrackLayer rut = layer;
         track->TrackLayer.push_back(std::move(layer));
+        rut.frw_TrackName = "Rut";
+        rut.frw_TrackSize = settings.rutSize;
+        rut.frw_AllowedLayers = settings.rutLayers;
+        rut.frw_EnableEvents = settings.events;
+        rut.frw_Event_UpdateEventEveryFrame = false;
+        track->TrackLayer.push_back(std::move(rut));
         emitters.push_back(object);
     }
     return emitters;

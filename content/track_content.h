@@ -18,22 +18,36 @@ class Texture2D;
 
 namespace content {
 
-/// Track emitters under the wheels of a vehicle template.
+/// Physics layer of soft ground: the wheels' rut layers look only at it (and raise the drag
+/// there), their tyre layers look past it.
+inline constexpr int kSoftGroundLayer = 8;
+inline constexpr uint32_t kSoftGroundLayers = 1u << kSoftGroundLayer;
+/// Physics layer of the rocks, logs, trees and fences standing on the terrain.
+inline constexpr int kObstacleLayer = 9;
+/// Every layer a ray normally sees except soft ground: the firm ground and obstacles.
+inline constexpr uint32_t kFirmGroundLayers = engine::kDefaultRaycastLayers & ~kSoftGroundLayers;
+
+/// Track emitters under the wheels of a vehicle template. Each emitter has two layers: the tyre
+/// layer stamps the firm ground's canvas and sends no events, so firm ground never drags; the rut
+/// layer presses ruts into soft ground and, entering it, puts the vehicle on the heavy drag pair
+/// (angular 10, linear 1); its misses off soft ground put it back on the free one (0, 0.25).
 struct WheelTrackSettings {
-    /// Stamp size, canvas pixels (a 1024 canvas over 100 m of ground gives about 10 per metre).
+    /// Tyre stamp size, canvas pixels.
     float trackSize = 24.0f;
     /// Brush values of the tyre mark.
     float brushOpacity = 0.9f;
     float brushHeight = 0.6f;
     /// How far below the wheel anchor the ground is looked for, world units.
     float rayDistance = 10.0f;
-    /// Layers the wheels' rays look at. With the events on, every accepted hit puts the vehicle on
-    /// the heavy drag pair (angular 10, linear 1) and every miss back on the free one (0, 0.25):
-    /// narrow this to the layers of deformable ground to keep other ground free running. Rays
-    /// that start inside the vehicle's own body collider do not hit it.
-    uint32_t allowedLayers = engine::kDefaultRaycastLayers;
-    /// Entry-mode surface events (and with them the drag pairs).
+    /// Layers the tyre layer's rays look at. Rays that start inside the vehicle's own body
+    /// collider do not hit it.
+    uint32_t allowedLayers = kFirmGroundLayers;
+    /// Layers the rut layer's rays look at, and whether it sends the entry-mode surface events
+    /// (and with them the drag pairs).
+    uint32_t rutLayers = kSoftGroundLayers;
     bool events = true;
+    /// Rut radius on soft ground, metres.
+    float rutSize = 0.3f;
 };
 
 /// The puddle's trigger and the fluid ring it throws.
@@ -77,8 +91,9 @@ std::shared_ptr<engine::Texture2D> MudBrushGraphic();
 std::shared_ptr<engine::Material> MakeTrackBrush(float opacity, float height, float wetness = 0.0f);
 
 /// Adds one emitter object per wheel of the vehicle template's VehicleController (call it after the
-/// wheels are set), each at its wheel's anchor, with one layer: the tyre-track graphic and brush,
-/// turned with the vehicle, entry-mode events on so the drag pairs apply. Returns the emitter
+/// wheels are set), each at its wheel's anchor, with its tyre layer (the tyre-track graphic and
+/// brush, turned with the vehicle, no events) and its rut layer (soft ground only, entry-mode
+/// events on so the drag pairs apply there). Returns the emitter
 /// objects (none, with a warning, when the template has no controller or no wheels).
 std::vector<engine::GameObject*> AddWheelTrackEmitters(engine::GameObject* vehicleTemplate,
                                                        const WheelTrackSettings& settings = {});

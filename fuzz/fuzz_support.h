@@ -18,11 +18,13 @@ namespace fuzz {
 inline const std::filesystem::path& Scratch() {
     static const std::filesystem::path folder = [] {
         engine::Log::SetConsoleEnabled(false);
-        // Memory-backed where there is one: the store syncs every commit, and a disk would make
-        // the sync, not the parser, the cost of each input.
+        // A folder the runner names (and removes); else memory-backed where there is one: the store
+        // syncs every commit, and a disk would make the sync, not the parser, the cost of an input.
         std::error_code ec;
+        const char* given = std::getenv("OFFROAD_FUZZ_SCRATCH");
         const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+            given != nullptr && *given != '\0' ? std::filesystem::path(given)
+            : std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
                 ? std::filesystem::path("/dev/shm")
                 : std::filesystem::temp_directory_path();
         std::string pattern = (base / "offroad-fuzz-XXXXXX").string();

@@ -15,9 +15,11 @@ for target in "$build"/fuzz/*_fuzz; do
     found=1
     name="$(basename "$target")"
     scratch="$(mktemp -d)"
+    # The target's own files (a store, a level file) go here too, and go with it.
+    files="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
     log="$build/fuzz/$name.log"
     echo "== $name for $seconds s"
-    if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    if OFFROAD_FUZZ_SCRATCH="$files" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/fuzz/$name-" "$scratch" "$root/fuzz/corpus/$name" >"$log" 2>&1; then
         grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$log" || true
     else
@@ -25,7 +27,7 @@ for target in "$build"/fuzz/*_fuzz; do
         echo "== $name FAILED (input saved beside $log)"
         status=1
     fi
-    rm -rf "$scratch"
+    rm -rf "$scratch" "$files"
 done
 if [ "$found" -eq 0 ]; then
     echo "no fuzz targets under $build/fuzz (configure with CC=clang CXX=clang++ -DOFFROAD_FUZZ=ON)"

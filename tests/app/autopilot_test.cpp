@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 #include "game/race/game_ui.h"
 #include "game/state/saved_keys.h"
 #include "platform/ads/ad_service.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_package.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
@@ -65,11 +68,13 @@ protected:
     }
     /// Plays from that build index until the autopilot is done; false when it failed or ran out of
     /// frames.
-    bool Play(int firstScene, int levels, int maxFrames = 60 * 600) {
+    bool Play(int firstScene, int levels, int maxFrames = 60 * 600, float frameSeconds = 1.0f / 60.0f) {
         app::AutopilotSettings settings;
         settings.levels = levels;
         pilot = std::make_unique<app::Autopilot>(settings);
-        engine = std::make_unique<engine::Engine>(content::BuildList());
+        engine::EngineSettings engineSettings;
+        engineSettings.frameSeconds = frameSeconds;
+        engine = std::make_unique<engine::Engine>(content::BuildList(), engineSettings);
         engine->AddFrameBeginHook([this] { pilot->Step(); });
         if (!engine->Start(firstScene))
             return false;
@@ -115,29 +120,79 @@ TEST_F(AutopilotRun, FromAFreshSaveItFinishesTheFirstLevelAndThePaymentsAddUp) {
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0);
 }
 
-/// One run per vehicle template, each on another start position, so the runs spread over cores.
-class EveryVehicle : public AutopilotRun, public ::testing::WithParamInterface<int> {};
+/// Every vehicle of the garage on the first start position of every level scene: one ctest test per
+/// race, so ctest spreads them over the cores. The sanitizer builds drive a small subset.
+struct Race {
+    int scene;
+    int vehicle;
+};
 
-TEST_P(EveryVehicle, DrivesARouteToItsFinish) {
-    const int vehicle = GetParam();
-    game::SavedGame::SetCurrentLevelNumber(2);
-    game::SavedGame::SetCurrentLevelPosition(1 + vehicle % 10);
-    game::SavedGame::SetSelectCarNumber(vehicle);
-    ASSERT_TRUE(Play(2, 1, 60 * 120)) << "vehicle " << vehicle << " on start " << 1 + vehicle % 10;
-    EXPECT_EQ(pilot->Results()[0].checkpoints, 4);
+std::vector<Race> EveryRace() {
+    std::vector<Race> races;
+    for (int scene = content::kFirstLevelScene; scene < content::kFirstLevelScene + content::kLevelScenes;
+         ++scene) {
+        for (int vehicle = 0; vehicle < game::CarSelectAndCreate::kVehicles; ++vehicle) {
+#ifdef OFFROAD_SANITIZED
+            if (vehicle != (scene * 7) % game::CarSelectAndCreate::kVehicles ||
+                scene > content::kFirstLevelScene + 2) {
+                continue;
+            }
+#endif
+            races.push_back({scene, vehicle});
+        }
+    }
+    return races;
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, EveryVehicle, ::testing::Range(0, game::CarSelectAndCreate::kVehicles));
+void PrintTo(const Race& race, std::ostream* out) {
+    *out << "scene " << race.scene << ", vehicle " << race.vehicle;
+}
+
+class EveryVehicleEveryScene : public AutopilotRun, public ::testing::WithParamInterface<Race> {};
+
+TEST_P(EveryVehicleEveryScene, FinishesTheScenesFirstStart) {
+    const Race race = GetParam();
+    game::SavedGame::SetCurrentLevelNumber(race.scene);
+    game::SavedGame::SetCurrentLevelPosition(1);
+    game::SavedGame::SetSelectCarNumber(race.vehicle);
+    std::string error;
+    const auto layout = content::LoadLevelLayout(content::LevelLayoutFile(race.scene), error);
+    ASSERT_TRUE(layout) << error;
+    // At 30 frames a second, as the autopilot's headless runs play; the physics keeps its own step.
+    const bool finished = Play(race.scene, 1, 30 * 60 * 8, app::kAutopilotFrameSeconds);
+    if (!finished) {
+        // What the autopilot saw: the checkpoints it reached and why it gave up.
+        for (const engine::LogEntry& entry : log.Entries()) {
+            if (entry.message.rfind("autopilot", 0) == 0 || entry.level != engine::LogLevel::Info)
+                ADD_FAILURE() << entry.message;
+        }
+    }
+    if (!finished) {
+        if (platform::VehicleController* v = platform::VehiclePackage::CurrentVehicle()) {
+            const glm::vec3 p = v->GetTransform()->Position();
+            const glm::vec3 up = v->GetTransform()->Up();
+            ADD_FAILURE() << "DEBUG at " << p.x << " " << p.y << " " << p.z << " up " << up.x << " " << up.y
+                          << " " << up.z << " speed " << v->ForwardSpeed();
+        }
+    }
+    ASSERT_TRUE(finished) << "vehicle " << race.vehicle << " in scene " << race.scene;
+    EXPECT_EQ(pilot->Results()[0].checkpoints, static_cast<int>(layout->starts[0].route.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, EveryVehicleEveryScene, ::testing::ValuesIn(EveryRace()),
+                         [](const ::testing::TestParamInfo<Race>& info) {
+                             return "Scene" + std::to_string(info.param.scene) + "Vehicle" +
+                                    std::to_string(info.param.vehicle);
+                         });
 
 TEST_F(AutopilotRun, AtTheLastLevelOfTheBuildTheRunEndsForWantOfANextLevel) {
-    game::SavedGame::SetCurrentLevelNumber(2);
+    game::SavedGame::SetCurrentLevelNumber(11);
     game::SavedGame::SetCurrentLevelPosition(10);
-    game::SavedGame::SetCurrentLevelUnlocked(9);
-    ASSERT_TRUE(Play(2, 0, 60 * 120));
+    game::SavedGame::SetCurrentLevelUnlocked(99);
+    ASSERT_TRUE(Play(11, 0, 60 * 60 * 8));
     EXPECT_EQ(pilot->FinishedLevels(), 1);
     EXPECT_TRUE(log.Contains("the finish panel offers no next level"));
-    EXPECT_EQ(game::SavedGame::CurrentLevelNumber(), 3);
-    EXPECT_EQ(game::SavedGame::CurrentLevelPosition(), 1);
+    EXPECT_EQ(game::SavedGame::CurrentLevelUnlocked(), 100);
 }
 
 TEST_F(AutopilotRun, AStartTheMenuRefusesFailsTheRunInsteadOfWaitingForever) {
@@ -151,6 +206,30 @@ TEST_F(AutopilotRun, AStartTheMenuRefusesFailsTheRunInsteadOfWaitingForever) {
     engine->RunUntil([this] { return pilot->Done() || pilot->Failed(); }, 60 * 60);
     EXPECT_TRUE(pilot->Failed());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "autopilot: the menu did not start a race"));
+}
+
+TEST(OffroadBinary, AllHundredLevelsFromAFreshSaveFinishAndUnlockTheLast) {
+#ifdef OFFROAD_SANITIZED
+    GTEST_SKIP() << "the hundred levels run in the plain build only";
+#endif
+    engine::TempFolder folder;
+    const std::string dir = folder.Path().string();
+    std::string output;
+    const std::string binary = OFFROAD_BINARY;
+    ASSERT_EQ(testing_support::RunCommand(
+                  binary + " --headless --autopilot --levels 100 --data-dir '" + dir + "'", output),
+              0)
+        << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    size_t finishes = 0;
+    for (size_t at = output.find("finished in scene"); at != std::string::npos;
+         at = output.find("finished in scene", at + 1))
+        ++finishes;
+    EXPECT_EQ(finishes, 100u);
+    EXPECT_NE(output.find("level 100 finished in scene 11"), std::string::npos);
+    ASSERT_EQ(testing_support::RunCommand(binary + " prefs get CurrentLevelUnlocked --data-dir '" + dir + "'",
+                                          output),
+              0);
+    EXPECT_EQ(output, "100\n");
 }
 
 TEST(OffroadBinary, TwoAutopilotLevelsEndByThemselvesAndSaveTheProgress) {

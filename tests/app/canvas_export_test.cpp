@@ -77,7 +77,7 @@ TEST(OffroadBinary, ExportedCanvasShowsTheDrivenRouteAndNothingElse) {
         route.push_back({checkpoint.x, checkpoint.z});
 
     // The main ground is a square of the ground's side centred on the origin; row 0 is its far edge.
-    const float side = std::max(layout->groundSize.x, layout->groundSize.z);
+    const float side = std::max(layout->terrain.size.x, layout->terrain.size.y);
     const int w = canvas->Width();
     const int h = canvas->Height();
     auto worldAt = [&](int x, int y) {

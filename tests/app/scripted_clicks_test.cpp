@@ -22,16 +22,17 @@ protected:
             clicks.Step();
             engine.Tick();
             levelSeen = levelSeen || engine.Scenes().ActiveBuildIndex() == 2;
-            if (engine.Scenes().ActiveBuildIndex() == 1 && menuAt == 0)
-                menuAt = engine::Time::Now();
-            if (!loadStart && mLog.Contains(engine::LogLevel::Error, "is not in the build"))
-                loadStart = engine::Time::Now();
+            // Counted in frames of the fixed headless frame time.
+            if (engine.Scenes().ActiveBuildIndex() == 1 && menuFrame < 0)
+                menuFrame = i;
+            if (engine.Scenes().ActiveBuildIndex() == 4 && levelFrame < 0)
+                levelFrame = i;
         }
     }
     engine::TempPrefs mPrefs;
     engine::LogCapture mLog;
-    double loadStart = 0.0;
-    double menuAt = 0.0;
+    int menuFrame = -1;
+    int levelFrame = -1;
     bool levelSeen = false;
 };
 
@@ -47,9 +48,12 @@ TEST_F(ScriptedRun, LevelPickedByClicksIsStoredAndLoadedThreeAndAHalfSecondsAfte
     EXPECT_EQ(game::SavedGame::CurrentLevelPosition(), 4);
     EXPECT_EQ(game::SavedGame::CurrentLevelUnlocked(), 23);
     EXPECT_EQ(mLog.CountLevel(engine::LogLevel::Warning), 0);
-    // The level scenes are not in this build yet: the load of index 4 is refused, logged, 3.5 s on.
-    EXPECT_TRUE(mLog.Contains(engine::LogLevel::Error, "scene build index 4 is not in the build"));
-    EXPECT_NEAR(loadStart - menuAt, 3.5 + 3.5, 0.05);
+    // The level's scene starts loading 3.5 s after the press and is shown once it is built.
+    ASSERT_GE(menuFrame, 0);
+    ASSERT_GE(levelFrame, 0);
+    const double shownAfter = (levelFrame - menuFrame) / 60.0;
+    EXPECT_GE(shownAfter, 3.5 + 3.5 - 0.05);
+    EXPECT_LT(shownAfter, 3.5 + 3.5 + 1.5);
 }
 
 TEST_F(ScriptedRun, RewardedVideoAddsFiveHundredCoins) {

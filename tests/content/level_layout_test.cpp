@@ -20,23 +20,46 @@ nlohmann::json ValidLayout() {
     nlohmann::json starts = nlohmann::json::array();
     for (int i = 0; i < 10; ++i)
         starts.push_back(start);
-    return {{"name", "Test"}, {"ground", {{"size", {100, 2, 100}}}}, {"starts", starts}};
+    return {{"name", "Test"},
+            {"terrain", {{"heightmap", "terrain/test.png"}, {"size", {100, 100}}, {"height", {0, 10}}}},
+            {"starts", starts}};
 }
 
-TEST(LevelLayout, TheShippedLevelFileIsValidAndHoldsTenStartsWithRoutes) {
-    std::string error;
-    auto layout = content::LoadLevelLayout(content::LevelLayoutFile(2), error);
-    ASSERT_TRUE(layout) << error;
-    ASSERT_EQ(layout->starts.size(), 10u);
-    for (const content::StartLayout& start : layout->starts) {
-        EXPECT_GE(start.route.size(), 1u);
-        EXPECT_GE(start.coins.size(), 1u);
-        float length = glm::distance(glm::vec2(start.position.x, start.position.z),
-                                     glm::vec2(start.route[0].x, start.route[0].z));
-        for (size_t i = 1; i < start.route.size(); ++i)
-            length += glm::distance(start.route[i - 1], start.route[i]);
-        EXPECT_LT(length, 400.0f) << "routes stay short";
+float RouteLength(const content::StartLayout& start) {
+    float length = 0.0f;
+    glm::vec2 previous{start.position.x, start.position.z};
+    for (const glm::vec3& point : start.route) {
+        length += glm::distance(previous, glm::vec2(point.x, point.z));
+        previous = {point.x, point.z};
     }
+    return length;
+}
+
+TEST(LevelLayout, TheShippedLevelsGrowFromShortGentleRoutesToLongMuddyOnes) {
+    std::vector<float> lengths;
+    std::vector<size_t> checkpoints;
+    std::vector<size_t> patches;
+    for (int scene = 2; scene <= 11; ++scene) {
+        std::string error;
+        auto layout = content::LoadLevelLayout(content::LevelLayoutFile(scene), error);
+        ASSERT_TRUE(layout) << error;
+        ASSERT_EQ(layout->starts.size(), 10u);
+        for (const content::StartLayout& start : layout->starts) {
+            EXPECT_GE(start.coins.size(), 1u);
+            lengths.push_back(RouteLength(start));
+            checkpoints.push_back(start.route.size());
+            patches.push_back(start.softGround.size());
+        }
+    }
+    ASSERT_EQ(lengths.size(), 100u);
+    EXPECT_LT(lengths.front(), 400.0f) << "level 1 is a short route";
+    EXPECT_GT(lengths.back(), 2500.0f) << "level 100 runs for kilometres";
+    for (size_t level = 1; level < lengths.size(); ++level) {
+        EXPECT_GE(lengths[level], 0.9f * lengths[level - 1]) << "level " << level + 1;
+        EXPECT_GE(checkpoints[level], checkpoints[level - 1]) << "level " << level + 1;
+        EXPECT_GE(patches[level], patches[level - 1]) << "level " << level + 1;
+    }
+    EXPECT_GT(checkpoints.back(), 2 * checkpoints.front());
 }
 
 TEST(LevelLayout, AValidDocumentIsReadWithItsDefaults) {
@@ -45,8 +68,9 @@ TEST(LevelLayout, AValidDocumentIsReadWithItsDefaults) {
     ASSERT_TRUE(layout) << error;
     EXPECT_TRUE(error.empty());
     EXPECT_EQ(layout->name, "Test");
-    EXPECT_EQ(layout->groundSize, glm::vec3(100, 2, 100));
-    EXPECT_FLOAT_EQ(layout->groundHeight, 0.0f);
+    EXPECT_EQ(layout->terrain.heightmap, "terrain/test.png");
+    EXPECT_EQ(layout->terrain.size, glm::vec2(100, 100));
+    EXPECT_FLOAT_EQ(layout->terrain.maxHeight, 10.0f);
     EXPECT_EQ(layout->starts[3].rotation, glm::vec3(0, 90, 0));
     EXPECT_EQ(layout->starts[3].route[1], glm::vec3(20, 3, 0));
     EXPECT_GT(layout->pickupRadius, 0.0f);
@@ -70,14 +94,49 @@ TEST(LevelLayout, ABadDocumentIsRejectedNamingTheFileAndTheField) {
         {"text in a point", [](nlohmann::json& d) { d["starts"][0]["position"][2] = "far"; },
          "field 'starts[0].position[2]' must be a number"},
         {"empty route", [](nlohmann::json& d) { d["starts"][9]["route"] = nlohmann::json::array(); },
-         "field 'starts[9].route' must hold at least 1"},
+         "field 'starts[9].route' must hold 1 to 64"},
         {"no ad token", [](nlohmann::json& d) { d["starts"][5].erase("adToken"); },
          "field 'starts[5].adToken' is missing"},
-        {"flat ground",
+        {"tiny map",
          [](nlohmann::json& d) {
-             d["ground"]["size"] = {100, 0, 100};
+             d["terrain"]["size"] = {1e-30, 100};
          },
-         "field 'ground.size' must hold three positive numbers"},
+         "field 'terrain.size' must hold numbers within 64 to 8192"},
+        {"no heightmap", [](nlohmann::json& d) { d["terrain"].erase("heightmap"); },
+         "field 'terrain.heightmap' is missing"},
+        {"heightmap outside the content",
+         [](nlohmann::json& d) { d["terrain"]["heightmap"] = "../../etc/x.png"; },
+         "field 'terrain.heightmap' must be a path inside the content folder"},
+        {"start a kilometre under the ground",
+         [](nlohmann::json& d) { d["starts"][2]["position"][1] = -1000; },
+         "field 'starts[2].position' lies outside the map's height range"},
+        {"route point a thousand kilometres away",
+         [](nlohmann::json& d) { d["starts"][4]["route"][0][0] = 1e6; },
+         "field 'starts[4].route[0]' lies outside the map"},
+        {"ten thousand checkpoints",
+         [](nlohmann::json& d) {
+             d["starts"][0]["route"] = nlohmann::json::array();
+             for (int i = 0; i < 10000; ++i)
+                 d["starts"][0]["route"].push_back({1, 3, 1});
+         },
+         "field 'starts[0].route' must hold 1 to 64"},
+        {"a hundred thousand coins",
+         [](nlohmann::json& d) {
+             d["starts"][1]["coins"] = nlohmann::json::array();
+             for (int i = 0; i < 100000; ++i)
+                 d["starts"][1]["coins"].push_back({1, 1, 1});
+         },
+         "field 'starts[1].coins' must hold 0 to 200"},
+        {"unknown soft ground",
+         [](nlohmann::json& d) {
+             d["starts"][6]["softGround"] = {{{"kind", "lava"}, {"position", {0, 0, 0}}, {"size", {5, 5}}}};
+         },
+         "field 'starts[6].softGround[0].kind' must be one of"},
+        {"giant obstacle",
+         [](nlohmann::json& d) {
+             d["obstacles"] = {{{"kind", "rock"}, {"position", {0, 0, 0}}, {"size", {1, 1, 1e4}}}};
+         },
+         "field 'obstacles[0].size' must hold numbers within"},
         {"huge number", [](nlohmann::json& d) { d["starts"][1]["coins"][0][0] = 1e30; },
          "field 'starts[1].coins[0][0]' must be a finite number"},
         {"name not text", [](nlohmann::json& d) { d["name"] = 5; }, "field 'name' must be a text"},
@@ -93,6 +152,29 @@ TEST(LevelLayout, ABadDocumentIsRejectedNamingTheFileAndTheField) {
     }
 }
 
+TEST(LevelLayout, TextThatNoParserShouldTrustIsRefusedWithoutThrowing) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a number beyond double range", R"({"name": 1e999})", "a number beyond range"},
+        {"deep nesting", std::string(100000, '[') + std::string(100000, ']'), "deeper than 6"},
+        {"cut off", R"({"name": "x", )", "not valid JSON"},
+        {"not UTF-8", "{\"name\": \"\xff\xfe\"}", "not valid JSON"},
+        {"empty", "", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(content::ParseLevelText(c.text, "level_08.json", error)) << c.what;
+        EXPECT_NE(error.find("level file 'level_08.json'"), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+    }
+    std::string error;
+    EXPECT_TRUE(content::ParseLevelText(ValidLayout().dump(), "level_08.json", error)) << error;
+}
+
 TEST(LevelLayout, AnUnreadableOrMalformedFileIsRejectedWithItsName) {
     engine::TempFolder folder;
     std::string error;
@@ -102,6 +184,10 @@ TEST(LevelLayout, AnUnreadableOrMalformedFileIsRejectedWithItsName) {
     std::ofstream(broken) << "{ \"name\": \"cut off\", ";
     EXPECT_FALSE(content::LoadLevelLayout(broken, error));
     EXPECT_NE(error.find("level file 'level_06.json': not valid JSON"), std::string::npos) << error;
+    const auto folderNamedLikeALevel = folder.Path() / "level_07.json";
+    std::filesystem::create_directory(folderNamedLikeALevel);
+    EXPECT_FALSE(content::LoadLevelLayout(folderNamedLikeALevel, error));
+    EXPECT_NE(error.find("level file 'level_07.json': is not a regular file"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -6,10 +6,15 @@
 #include "content/track_content.h"
 #include "content/vehicle_paints.h"
 #include "content/vehicles.h"
+#include "content/world_content.h"
+#include "engine/graphics/material.h"
 #include "engine/graphics/mesh_renderer.h"
+#include "engine/graphics/render_texture.h"
+#include "engine/graphics/shader.h"
 #include "engine/graphics/texture2d.h"
 #include "engine/particles/particle_system.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/preference_store.h"
 #include "game/ground/furrow_object.h"
@@ -91,50 +96,77 @@ TEST_F(LevelScene, HoldsTwentyFiveVehicleTemplatesTenMarkersAndTenHiddenGroups) 
     }
     for (const char* name : {content::race_buttons::Pause, content::race_buttons::Resume,
                              content::race_buttons::Restart, content::race_buttons::Menu,
-                             content::race_buttons::NextLevel, "Waypoint Arrow", "Ground", "StartTimeUI"}) {
+                             content::race_buttons::NextLevel, "Waypoint Arrow", "Terrain", "StartTimeUI"}) {
         EXPECT_NE(Active()->FindObject(name), nullptr) << name;
     }
 }
 
-TEST_F(LevelScene, TheGroundTakesTracksFromWheelsPuddleAndMudSpray) {
+TEST_F(LevelScene, EverySceneBuildsItsTerrainObstaclesAndTheGroundOfItsStarts) {
+    for (int index = 2; index <= 11; ++index) {
+        SetUp();
+        mEngine.reset();
+        Open(content::LevelLayoutFile(index));
+        ASSERT_NE(setup, nullptr) << index;
+        GameObject* terrain = Active()->FindObject("Terrain");
+        ASSERT_NE(terrain, nullptr) << index;
+        auto* surface = terrain->GetComponent<game::Furrow_Object>();
+        ASSERT_NE(surface, nullptr) << index;
+        EXPECT_TRUE(surface->frw_UseShaderType) << "firm ground takes tracks in its canvas";
+        EXPECT_TRUE(surface->frw_SurfaceRepairShader);
+        ASSERT_TRUE(surface->frw_RenderTex());
+        ASSERT_TRUE(surface->frw_TrackMaterial());
+        EXPECT_EQ(surface->frw_TrackMaterial()->GetShader()->Name(), "Furrow/Ground");
+        EXPECT_EQ(surface->frw_TrackMaterial()->GetTexture("_DispTex").get(),
+                  static_cast<engine::Texture*>(surface->frw_RenderTex().get()));
+        EXPECT_NE(terrain->GetComponent<MeshCollider>(), nullptr) << index;
+        EXPECT_FALSE(Active()->FindComponents<BoxCollider>().empty());
+        EXPECT_EQ(mLog.CountLevel(LogLevel::Error), 0) << index;
+
+        // The first start's group holds its soft ground (vertex mode, on the soft layer, its worker
+        // on) and a mud spray just beyond it that marks the firm ground.
+        GameObject* group = setup->StartObjects(1)->Get();
+        ASSERT_NE(group, nullptr);
+        std::vector<game::Furrow_Object*> soft = group->GetComponentsInChildren<game::Furrow_Object>(true);
+        ASSERT_FALSE(soft.empty()) << index;
+        for (game::Furrow_Object* patch : soft) {
+            EXPECT_FALSE(patch->frw_UseShaderType);
+            EXPECT_TRUE(patch->frw_MultithreadingSupported);
+            EXPECT_TRUE(patch->frw_RepairSurface);
+            EXPECT_EQ(patch->GetGameObject()->Layer(), content::kSoftGroundLayer);
+        }
+        EXPECT_FALSE(group->GetComponentsInChildren<game::Furrow_Particles>(true).empty());
+    }
+    // Scenes with water have puddles on their routes.
+    mEngine.reset();
+    SetUp();
+    Open(content::LevelLayoutFile(3));
+    GameObject* group = setup->StartObjects(1)->Get();
+    ASSERT_NE(group, nullptr);
+    GameObject* puddle = group->GetTransform()->Find("Puddle")
+                             ? group->GetTransform()->Find("Puddle")->GetGameObject()
+                             : nullptr;
+    ASSERT_NE(puddle, nullptr);
+    EXPECT_TRUE(puddle->GetComponent<content::PuddleSplash>()->fluidTemplate);
+}
+
+TEST_F(LevelScene, WheelsStampFirmGroundWithoutDragAndRutSoftGroundWithIt) {
     Open();
     ASSERT_NE(setup, nullptr);
-    GameObject* main = Active()->FindObject("MainGround");
-    ASSERT_NE(main, nullptr);
-    auto* surface = main->GetComponent<game::Furrow_Object>();
-    ASSERT_NE(surface, nullptr);
-    EXPECT_TRUE(surface->frw_UseShaderType);
-    EXPECT_TRUE(surface->frw_SurfaceRepairShader);
-    EXPECT_TRUE(surface->frw_CanvasRepairCopy);
-    EXPECT_TRUE(surface->frw_RenderTex());
-
     for (const Ref<GameObject>& car : setup->CarList) {
         std::vector<game::Furrow_Track*> emitters = car->GetComponentsInChildren<game::Furrow_Track>(true);
         ASSERT_EQ(emitters.size(), 4u) << car->Name();
         for (game::Furrow_Track* emitter : emitters) {
-            ASSERT_EQ(emitter->TrackLayer.size(), 1u);
-            const game::frw_TrackLayer& layer = emitter->TrackLayer[0];
-            EXPECT_EQ(layer.frw_TrackGraphic, content::TyreTrackGraphic());
-            EXPECT_TRUE(layer.frw_TrackBrush);
-            EXPECT_TRUE(layer.frw_EnableEvents);
-            EXPECT_FALSE(layer.frw_Event_UpdateEventEveryFrame);
+            ASSERT_EQ(emitter->TrackLayer.size(), 2u);
+            const game::frw_TrackLayer& tyre = emitter->TrackLayer[0];
+            EXPECT_EQ(tyre.frw_TrackGraphic, content::TyreTrackGraphic());
+            EXPECT_TRUE(tyre.frw_TrackBrush);
+            EXPECT_FALSE(tyre.frw_EnableEvents) << "firm ground never drags";
+            EXPECT_EQ(tyre.frw_AllowedLayers & content::kSoftGroundLayers, 0u);
+            const game::frw_TrackLayer& rut = emitter->TrackLayer[1];
+            EXPECT_TRUE(rut.frw_EnableEvents);
+            EXPECT_EQ(rut.frw_AllowedLayers, content::kSoftGroundLayers);
         }
     }
-
-    GameObject* puddle = Active()->FindObject("Puddle");
-    ASSERT_NE(puddle, nullptr);
-    auto* splash = puddle->GetComponent<content::PuddleSplash>();
-    ASSERT_NE(splash, nullptr);
-    EXPECT_TRUE(splash->fluidTemplate);
-
-    GameObject* spray = Active()->FindObject("MudSpray");
-    ASSERT_NE(spray, nullptr);
-    EXPECT_NE(spray->GetComponent<ParticleSystem>(), nullptr);
-    auto* stamper = spray->GetComponent<game::Furrow_Particles>();
-    ASSERT_NE(stamper, nullptr);
-    EXPECT_TRUE(stamper->TrackGraphic);
-    EXPECT_EQ(spray->GetTransform()->Parent()->GetGameObject(), setup->StartObjects(1)->Get())
-        << "shown with the first start position";
 }
 
 TEST_F(LevelScene, StartingPutsTheChosenVehicleAtTheMarkerAndTheCameraFollowsIt) {
@@ -164,36 +196,55 @@ TEST_F(LevelScene, StartingPutsTheChosenVehicleAtTheMarkerAndTheCameraFollowsIt)
 TEST_F(LevelScene, ABadLayoutFileIsLoggedAndTheSceneStillOffersItsScreens) {
     TempFolder folder;
     const auto file = folder.Path() / "level_04.json";
-    std::ofstream(file) << R"({"name": "x", "ground": {"size": [10, 1, 10]}, "starts": []})";
+    std::ofstream(file) << R"({"name": "x", "terrain": {"heightmap": "terrain/quarry.png", "size": [100, 100],
+                                 "height": [0, 10]}, "starts": []})";
     Open(file);
     EXPECT_TRUE(mLog.Contains(LogLevel::Error, "level file 'level_04.json': field 'starts'"));
     EXPECT_NE(Active()->FindObject(content::race_buttons::Pause), nullptr);
     EXPECT_NE(Active()->FindComponent<game::GameUI>(), nullptr);
-    EXPECT_EQ(Active()->FindObject("Ground"), nullptr);
+    EXPECT_EQ(Active()->FindObject("Terrain"), nullptr);
     EXPECT_NE(setup, nullptr);
 }
 
-TEST_F(LevelScene, TheStartingVehicleDrivesIntoTheSoftPatchOnItsRouteAndPressesRuts) {
+TEST_F(LevelScene, TheStartingVehicleRunsFreeOnFirmGroundThenRutsTheSoftPatchThroughItsWorker) {
     game::SavedGame::SetCurrentLevelPosition(1);
     game::SavedGame::SetSelectCarNumber(0);
     Open();
-    GameObject* patchObject = Active()->FindObject("SoftGroundPatch");
+    Frames(1);
+    GameObject* patchObject = Active()->FindObject("MudPatch");
     ASSERT_NE(patchObject, nullptr);
     auto* patch = patchObject->GetComponent<game::Furrow_Object>();
     ASSERT_NE(patch, nullptr);
     EXPECT_FALSE(patch->frw_UseShaderType);
-    EXPECT_TRUE(patch->frw_RepairSurface);
     EXPECT_GE(patch->storedVertices().size(), 129u * 129u);
-    // Throttle on the buttons, no steering: the patch lies straight ahead on the route.
+    EXPECT_TRUE(patch->Multithread()) << "the worker thread runs in the game";
+    platform::VehicleController* vehicle = platform::VehiclePackage::CurrentVehicle();
+    ASSERT_NE(vehicle, nullptr);
+    auto* body = vehicle->GetGameObject()->GetComponent<Rigidbody>();
+    // Throttle on the buttons, no steering: the first patch lies straight ahead on the route.
     platform::DrivingControls::SetControllerMode(0);
     platform::DrivingInput throttle;
     throttle.throttle = 0.6f;
     const auto pressed = [patch] { return patch->storedVertices() != patch->startingVertices(); };
     bool rutted = false;
-    for (int frame = 0; frame < 60 * 20 && !rutted; ++frame) {
+    float firmDrag = 0.0f;
+    float fastest = 0.0f;
+    for (int frame = 0; frame < 60 * 25 && !rutted; ++frame) {
         platform::DrivingControls::Current()->SetButtons(throttle);
         Frames(1);
         rutted = pressed();
+        // Short of the patch (the worker may press the ruts a little after the wheels arrive).
+        const glm::vec3 offset = vehicle->GetTransform()->Position() - patchObject->GetTransform()->Position();
+        if (glm::length(glm::vec2(offset.x, offset.z)) > 12.0f) {
+            firmDrag = std::max(firmDrag, body->Drag());
+            fastest = std::max(fastest, vehicle->ForwardSpeed());
+        }
     }
-    EXPECT_TRUE(rutted);
+    ASSERT_TRUE(rutted);
+    EXPECT_FLOAT_EQ(firmDrag, 0.25f) << "firm ground keeps the free pair";
+    EXPECT_GT(fastest, 8.0f) << "on firm ground the vehicle gathers speed";
+    Frames(30);
+    EXPECT_FLOAT_EQ(body->Drag(), 1.0f) << "soft ground puts the vehicle on the heavy pair";
+    EXPECT_FLOAT_EQ(body->AngularDrag(), 10.0f);
+    EXPECT_GT(patch->WorkerPasses(), 0u) << "the ruts were pressed on the worker";
 }

@@ -107,7 +107,7 @@ TEST(TrackGraphicsTest, AMissingPictureIsLogged) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no_such_graphic.png"));
 }
 
-TEST_F(TrackContentTest, WheelEmittersSitUnderEveryWheelWithOneTyreLayer) {
+TEST_F(TrackContentTest, WheelEmittersSitUnderEveryWheelWithATyreAndARutLayer) {
     StartEngine({[](Scene& s) {
         GameObject* car = vehicle_test::CarTemplate(s);
         content::AddWheelTrackEmitters(car);
@@ -118,14 +118,17 @@ TEST_F(TrackContentTest, WheelEmittersSitUnderEveryWheelWithOneTyreLayer) {
     ASSERT_EQ(emitters.size(), wheels.size());
     for (std::size_t i = 0; i < emitters.size(); ++i) {
         EXPECT_EQ(emitters[i]->GetTransform()->LocalPosition(), wheels[i].anchor);
-        ASSERT_EQ(emitters[i]->TrackLayer.size(), 1u);
+        ASSERT_EQ(emitters[i]->TrackLayer.size(), 2u);
         const game::frw_TrackLayer& layer = emitters[i]->TrackLayer[0];
         EXPECT_EQ(layer.frw_TrackGraphic, content::TyreTrackGraphic());
         ASSERT_TRUE(layer.frw_TrackBrush);
         EXPECT_TRUE(layer.frw_TrackBrush->HasProperty("_Opacity"));
-        EXPECT_TRUE(layer.frw_EnableEvents);
-        EXPECT_FALSE(layer.frw_Event_UpdateEventEveryFrame);
+        EXPECT_FALSE(layer.frw_EnableEvents);
         EXPECT_TRUE(layer.frw_CopyObjectRotation);
+        const game::frw_TrackLayer& rut = emitters[i]->TrackLayer[1];
+        EXPECT_TRUE(rut.frw_EnableEvents);
+        EXPECT_FALSE(rut.frw_Event_UpdateEventEveryFrame);
+        EXPECT_EQ(rut.frw_AllowedLayers, content::kSoftGroundLayers);
         EXPECT_TRUE(emitters[i]->frw_AlwaysCheckSurface);
     }
 }
@@ -139,7 +142,7 @@ TEST_F(TrackContentTest, WheelEmittersNeedWheels) {
     EXPECT_TRUE(mLog.Contains(LogLevel::Error, "no vehicle"));
 }
 
-TEST_F(TrackContentTest, AVehicleOnDeformableGroundLeavesTyreTracksAndTakesTheHeavyDrag) {
+TEST_F(TrackContentTest, AVehicleOnFirmGroundLeavesTyreTracksAndRunsFree) {
     StartEngine({[](Scene& s) {
         SmallMainGround(s);
         content::WheelTrackSettings settings;
@@ -149,8 +152,8 @@ TEST_F(TrackContentTest, AVehicleOnDeformableGroundLeavesTyreTracksAndTakesTheHe
     GameObject* car = Instantiate(Obj("car"), {2, 0.8f, -3}, EulerToQuat({0, 30, 0}));
     Frames(30);
     auto* body = car->GetComponent<Rigidbody>();
-    EXPECT_FLOAT_EQ(body->AngularDrag(), 10.0f);
-    EXPECT_FLOAT_EQ(body->Drag(), 1.0f);
+    EXPECT_FLOAT_EQ(body->AngularDrag(), 0.0f);
+    EXPECT_FLOAT_EQ(body->Drag(), 0.25f);
     for (game::Furrow_Track* wheel : car->GetComponentsInChildren<game::Furrow_Track>()) {
         const glm::vec3 p = wheel->GetTransform()->Position();
         EXPECT_GT(MaxNear(p, kDepth), 0.3f) << p.x << ", " << p.z;

@@ -72,8 +72,13 @@ TEST_F(RaceLooks, EveryCheckpointCoinTokenAndTheArrowHasALook) {
     EXPECT_GT(coins, 10);
     EXPECT_EQ(tokens, 10);
     EXPECT_TRUE(ShowsAMesh(Active()->FindObject(game::WaypointController::kArrowName)));
-    EXPECT_TRUE(ShowsAMesh(Active()->FindObject("PuddleWater")));
-    EXPECT_TRUE(ShowsAMesh(Active()->FindObject("MudMound")));
+    // Puddles and mud sprays belong to their start position's group, shown with it.
+    engine::GameObject* group = Active()->FindObject("StartPosition1Objects");
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->GetTransform()->Find("Puddle"), nullptr);
+    EXPECT_TRUE(ShowsAMesh(group->GetTransform()->Find("Puddle")->Find("PuddleWater")->GetGameObject()));
+    ASSERT_NE(group->GetTransform()->Find("MudSpray"), nullptr);
+    EXPECT_TRUE(ShowsAMesh(group->GetTransform()->Find("MudSpray")->Find("MudMound")->GetGameObject()));
 }
 
 TEST_F(RaceLooks, CoinsSpinAndBob) {

@@ -78,13 +78,22 @@ TEST(FontAtlas, EveryCharacterOfTheGamesTextsHasAGlyphInBothFaces) {
 }
 
 TEST(FontAtlas, AMissingFontFileIsOneErrorAndNoGlyphs) {
+    // A folder where the font should be makes the file stream throw: it must read as missing too.
+    const std::string folder = ::testing::TempDir();
+    for (const std::string& path : {std::string("/nonexistent/NoSuchFont.ttf"), folder}) {
+        engine::LogCapture log;
+        FontAtlas atlas;
+        FontAtlasSettings settings;
+        settings.regularPath = path;
+        EXPECT_FALSE(atlas.Load(settings));
+        EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 1);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, path));
+    }
     engine::LogCapture log;
     FontAtlas atlas;
     FontAtlasSettings settings;
     settings.regularPath = "/nonexistent/NoSuchFont.ttf";
     EXPECT_FALSE(atlas.Load(settings));
-    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 1);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "/nonexistent/NoSuchFont.ttf"));
     EXPECT_EQ(atlas.Find(FontStyle::Normal, U'A'), nullptr);
     std::vector<PlacedGlyph> glyphs;
     LayOutText(atlas, U"START", {{0, 0}, {200, 50}}, {}, glyphs);

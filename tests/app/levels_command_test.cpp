@@ -1,0 +1,108 @@
+#include "app/levels_command.h"
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "content/content_paths.h"
+#include "content/heightmap.h"
+#include "engine/graphics/png.h"
+#include "engine/graphics/texture2d.h"
+#include "tests/support/temp_prefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A copy of the build's levels and heightmaps that a case may spoil.
+class LevelsCheck : public ::testing::Test {
+public:
+    void SetUp() override {
+        for (const char* folder : {"levels", "terrain"}) {
+            fs::copy(content::ContentDir() / folder, mDir.Path() / folder, fs::copy_options::recursive);
+        }
+    }
+    int Check(std::string& output) {
+        std::ostringstream out;
+        const int code = app::LevelsCheck(mDir.Path(), out);
+        output = out.str();
+        return code;
+    }
+    void EditLevel(const char* file, const std::function<void(nlohmann::json&)>& edit) {
+        const fs::path path = mDir.Path() / "levels" / file;
+        nlohmann::json level = nlohmann::json::parse(std::ifstream(path));
+        edit(level);
+        std::ofstream(path) << level.dump(1);
+    }
+    void WriteBytes(const fs::path& relative, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(mDir.Path() / relative, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    engine::TempFolder mDir;
+};
+
+}  // namespace
+
+TEST_F(LevelsCheck, TheShippedLevelsPass) {
+    std::string output;
+    EXPECT_EQ(Check(output), 0) << output;
+    EXPECT_NE(output.find("10 level files and their heightmaps are good"), std::string::npos) << output;
+}
+
+TEST_F(LevelsCheck, EachBrokenFileIsNamedWithItsField) {
+    struct Case {
+        const char* what;
+        std::function<void(LevelsCheck&)> spoil;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"missing heightmap", [](LevelsCheck& t) { fs::remove(t.mDir.Path() / "terrain" / "quarry.png"); },
+         "level file 'level_02.json': field 'terrain.heightmap' heightmap 'quarry.png': does not exist"},
+        {"start under the terrain",
+         [](LevelsCheck& t) {
+             t.EditLevel("level_03.json", [](nlohmann::json& d) {
+                 d["starts"][0]["position"][1] = d["starts"][0]["position"][1].get<double>() - 5.0;
+             });
+         },
+         "level file 'level_03.json': field 'starts[0].position' lies"},
+        {"checkpoint outside the map",
+         [](LevelsCheck& t) {
+             t.EditLevel("level_04.json", [](nlohmann::json& d) { d["starts"][2]["route"][1][0] = 600.0; });
+         },
+         "level file 'level_04.json': field 'starts[2].route[1]' lies outside the map"},
+        {"heightmap of eight bits",
+         [](LevelsCheck& t) {
+             auto picture = engine::Texture2D::Create(257, 257);
+             t.WriteBytes("terrain/dunes.png", engine::Png::Encode(*picture));
+         },
+         "level file 'level_05.json': field 'terrain.heightmap' heightmap 'dunes.png': must be a 16-bit "
+         "greyscale"},
+        {"heightmap of the wrong size",
+         [](LevelsCheck& t) {
+             content::Heightmap map;
+             map.width = map.depth = 100;
+             map.samples.assign(100 * 100, 1000);
+             t.WriteBytes("terrain/swamp.png", content::EncodeHeightmap(map));
+         },
+         "level file 'level_07.json': field 'terrain.heightmap' heightmap 'swamp.png': has 100x100 samples"},
+        {"two scenes on one heightmap",
+         [](LevelsCheck& t) {
+             t.EditLevel("level_09.json",
+                         [](nlohmann::json& d) { d["terrain"]["heightmap"] = "terrain/snowfield.png"; });
+         },
+         "level file 'level_10.json': field 'terrain.heightmap' is the heightmap of 'level_09.json' too"},
+    };
+    for (const Case& c : cases) {
+        // A fresh copy for every case.
+        fs::remove_all(mDir.Path() / "levels");
+        fs::remove_all(mDir.Path() / "terrain");
+        SetUp();
+        c.spoil(*this);
+        std::string output;
+        EXPECT_EQ(Check(output), 1) << c.what;
+        EXPECT_NE(output.find(c.expected), std::string::npos) << c.what << ":\n" << output;
+    }
+}
