@@ -20,13 +20,21 @@ play: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
+# Tests that make a GL context in their own process. Mesa's driver threads allocate memory the driver
+# still holds when it is unloaded at exit, which the leak checker reports without a stack it could be
+# told to ignore; these tests run with address checks but without the leak check.
+GL_CONTEXT_TESTS = ^(SdlWindow|SceneRendererTest|UiDrawing)\.
+
 # Address and undefined-behaviour sanitizer build of the tests, with clang, which also builds the
 # fuzz targets (fuzz/) in the same folder.
 asan: deps
 	CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
 	    -DCMAKE_CXX_COMPILER=clang++ -DOFFROAD_SANITIZE=address,undefined -DOFFROAD_FUZZ=ON
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS) \
+	    -E '$(GL_CONTEXT_TESTS)'
+	cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0 \
+	    ctest --output-on-failure -j $(JOBS) -R '$(GL_CONTEXT_TESTS)'
 
 # Every fuzz target of the sanitizer build for FUZZ_SECONDS each (run `make asan` first).
 FUZZ_SECONDS ?= 25

@@ -40,7 +40,8 @@ int LevelsCheck(const std::filesystem::path& contentDir, std::ostream& out) {
         out << "levels check: " << problems << " problem(s) in " << contentDir.string() << "\n";
         return 1;
     }
-    out << "levels check: " << content::kLevelScenes << " level files and their heightmaps are good\n";
+    out << "levels check: " << content::kLevelScenes << " level files and their heightmaps in "
+        << contentDir.string() << " are good\n";
     return 0;
 }
 

@@ -189,7 +189,7 @@ TEST_F(AutopilotRun, AtTheLastLevelOfTheBuildTheRunEndsForWantOfANextLevel) {
     game::SavedGame::SetCurrentLevelNumber(11);
     game::SavedGame::SetCurrentLevelPosition(10);
     game::SavedGame::SetCurrentLevelUnlocked(99);
-    ASSERT_TRUE(Play(11, 0, 60 * 60 * 8));
+    ASSERT_TRUE(Play(11, 0, 30 * 60 * 8, app::kAutopilotFrameSeconds));
     EXPECT_EQ(pilot->FinishedLevels(), 1);
     EXPECT_TRUE(log.Contains("the finish panel offers no next level"));
     EXPECT_EQ(game::SavedGame::CurrentLevelUnlocked(), 100);

@@ -11,6 +11,7 @@
 #include "content/heightmap.h"
 #include "engine/graphics/png.h"
 #include "engine/graphics/texture2d.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
 namespace {
@@ -49,7 +50,7 @@ public:
 TEST_F(LevelsCheck, TheShippedLevelsPass) {
     std::string output;
     EXPECT_EQ(Check(output), 0) << output;
-    EXPECT_NE(output.find("10 level files and their heightmaps are good"), std::string::npos) << output;
+    EXPECT_NE(output.find("10 level files and their heightmaps in"), std::string::npos) << output;
 }
 
 TEST_F(LevelsCheck, EachBrokenFileIsNamedWithItsField) {
@@ -105,4 +106,25 @@ TEST_F(LevelsCheck, EachBrokenFileIsNamedWithItsField) {
         EXPECT_EQ(Check(output), 1) << c.what;
         EXPECT_NE(output.find(c.expected), std::string::npos) << c.what << ":\n" << output;
     }
+}
+
+TEST(MovedBuild, FindsItsContentBesideTheExecutable) {
+    // The executable and the content folder the build puts beside it, moved somewhere else.
+    engine::TempFolder moved;
+    const fs::path binary = OFFROAD_BINARY;
+    fs::copy_file(binary, moved.Path() / "offroad");
+    fs::permissions(moved.Path() / "offroad", fs::perms::owner_exec, fs::perm_options::add);
+    fs::copy(binary.parent_path() / "content", moved.Path() / "content", fs::copy_options::recursive);
+    std::string output;
+    const std::string run = "cd / && env -u OFFROAD_CONTENT '" + (moved.Path() / "offroad").string() + "'";
+    EXPECT_EQ(testing_support::RunCommand(run + " levels check", output), 0) << output;
+    EXPECT_NE(output.find((moved.Path() / "content").string()), std::string::npos) << output;
+    engine::TempFolder save;
+    EXPECT_EQ(
+        testing_support::RunCommand(
+            run + " --headless --autopilot --levels 1 --data-dir '" + save.Path().string() + "'", output),
+        0)
+        << output;
+    EXPECT_EQ(output.find("could not be read"), std::string::npos) << output;
+    EXPECT_EQ(output.find("cannot be read"), std::string::npos) << output;
 }
