@@ -230,9 +230,52 @@ void Mesh::RecalculateNormals() {
     TouchedAll();
 }
 
+int Mesh::GridColumns() const {
+    // The generated plane's layout: quad (row r, column c) with b = r * columns + c is the
+    // triangles (b + columns, b + 1, b) and (b + columns, b + columns + 1, b + 1), quads row by row.
+    const int count = VertexCount();
+    if (mTriangles.size() < 6 || !mTrianglesInRange) {
+        return 0;
+    }
+    const int columns = mTriangles[0];
+    if (columns < 2 || count % columns != 0 || count / columns < 2) {
+        return 0;
+    }
+    const int quadColumns = columns - 1;
+    const std::size_t quads = static_cast<std::size_t>(quadColumns) * (count / columns - 1);
+    if (mTriangles.size() != quads * 6) {
+        return 0;
+    }
+    for (std::size_t q = 0; q < quads; ++q) {
+        const int b = static_cast<int>(q / quadColumns) * columns + static_cast<int>(q % quadColumns);
+        const int* t = &mTriangles[6 * q];
+        if (t[0] != b + columns || t[1] != b + 1 || t[2] != b || t[3] != b + columns ||
+            t[4] != b + columns + 1 || t[5] != b + 1) {
+            return 0;
+        }
+    }
+    return columns;
+}
+
 void Mesh::BuildAdjacency() {
     const int count = VertexCount();
     const int triangleCount = static_cast<int>(mTriangles.size() / 3);
+    mGridColumns = GridColumns();
+    mRowLow.clear();  // sized again, for this grid, by the first call by rows
+    mFaceNormals.assign(triangleCount, FaceLanes{0.0f, 0.0f, 0.0f, 0.0f});
+    mVertexStamp.assign(count, 0);
+    mFaceStamp.assign(triangleCount, 0);
+    mAffected.resize(count);
+    mStamp = 0;
+    mAdjacencyValid = true;
+    if (mGridColumns > 0) {
+        // A grid's triangles around a vertex follow from its row and column: no table.
+        mAdjacencyStart.clear();
+        mAdjacencyStart.shrink_to_fit();
+        mAdjacency.clear();
+        mAdjacency.shrink_to_fit();
+        return;
+    }
     mAdjacencyStart.assign(count + 1, 0);
     for (int t = 0; t < triangleCount; ++t) {
         if (TriangleValid(t)) {
@@ -255,12 +298,6 @@ void Mesh::BuildAdjacency() {
             }
         }
     }
-    mFaceNormals.assign(triangleCount, FaceLanes{0.0f, 0.0f, 0.0f, 0.0f});
-    mVertexStamp.assign(count, 0);
-    mFaceStamp.assign(triangleCount, 0);
-    mAffected.resize(count);
-    mStamp = 0;
-    mAdjacencyValid = true;
 }
 
 void Mesh::PrepareLocalNormals() {
@@ -286,25 +323,154 @@ void Mesh::PrepareLocalNormals() {
     mPrepared = true;
 }
 
-void Mesh::RecalculateNormalsLocally() {
-    if (!mPrepared || mNormals.size() != mVertices.size()) {
-        if (!mAdjacencyValid) {
-            BuildAdjacency();
+int Mesh::GridTrianglesOf(int z, int x, int columns, int quadRows, int* out) {
+    // Ascending, as the table would list them: the quads above-left, above, left, and the
+    // vertex's own quad, two triangles each where the vertex is a corner of both.
+    const int quadColumns = columns - 1;
+    int n = 0;
+    if (z > 0) {
+        const int above = 2 * ((z - 1) * quadColumns + x);
+        if (x > 0) {
+            out[n++] = above - 1;
         }
-        RecalculateNormals();
-        return;
+        if (x < quadColumns) {
+            out[n++] = above;
+            out[n++] = above + 1;
+        }
     }
-    if (mMovedVertices.empty() && mStaleNormals.empty()) {
-        return;
+    if (z < quadRows) {
+        const int own = 2 * (z * quadColumns + x);
+        if (x > 0) {
+            out[n++] = own - 2;
+            out[n++] = own - 1;
+        }
+        if (x < quadColumns) {
+            out[n++] = own;
+        }
     }
-    if (++mStamp == 0) {
-        std::fill(mVertexStamp.begin(), mVertexStamp.end(), 0u);
-        std::fill(mFaceStamp.begin(), mFaceStamp.end(), 0u);
-        mStamp = 1;
+    return n;
+}
+
+bool Mesh::RecalculateGridRows() {
+    const int columns = mGridColumns;
+    const int quadColumns = columns - 1;
+    const int rows = VertexCount() / columns;
+    const int quadRows = rows - 1;
+    if (mRowLow.size() != static_cast<std::size_t>(rows)) {
+        mRowLow.assign(rows, columns);
+        mRowHigh.assign(rows, -1);
+        mQuadLow.assign(quadRows, columns);
+        mQuadHigh.assign(quadRows, -1);
     }
+    // The moved vertices as one run per row.
+    int zLow = rows;
+    int zHigh = -1;
+    for (int v : mMovedVertices) {
+        const int z = v / columns;
+        const int x = v - z * columns;
+        mRowLow[z] = std::min(mRowLow[z], x);
+        mRowHigh[z] = std::max(mRowHigh[z], x);
+        zLow = std::min(zLow, z);
+        zHigh = std::max(zHigh, z);
+    }
+    // Runs that cover much more than what moved (places far apart on one row) cost more than
+    // the vertex by vertex walk: give the rows back and take that.
+    std::size_t covered = 0;
+    for (int z = zLow; z <= zHigh; ++z) {
+        if (mRowHigh[z] >= 0) {
+            covered += static_cast<std::size_t>(mRowHigh[z] - mRowLow[z] + 3);
+        }
+    }
+    const bool worth = covered <= 4 * mMovedVertices.size() + 64;
+    // The quads with a moved corner, as runs per quad row; every other face is current already.
+    const int rLow = std::max(zLow - 1, 0);
+    const int rHigh = std::min(zHigh, quadRows - 1);
+    for (int r = rLow; worth && r <= rHigh; ++r) {
+        int low = columns;
+        int high = -1;
+        for (int z = r; z <= r + 1; ++z) {
+            if (mRowHigh[z] >= 0) {
+                low = std::min(low, mRowLow[z] - 1);
+                high = std::max(high, mRowHigh[z]);
+            }
+        }
+        mQuadLow[r] = std::max(low, 0);
+        mQuadHigh[r] = std::min(high, quadColumns - 1);
+    }
+    for (int z = zLow; z <= zHigh; ++z) {
+        mRowLow[z] = columns;
+        mRowHigh[z] = -1;
+    }
+    if (!worth) {
+        return false;
+    }
+    const glm::vec3* p = mVertices.data();
+    FaceLanes* faceNormals = mFaceNormals.data();
+    for (int r = rLow; r <= rHigh; ++r) {
+        for (int c = mQuadLow[r]; c <= mQuadHigh[r]; ++c) {
+            const int b = r * columns + c;
+            FaceLanes* face = faceNormals + 2 * (r * quadColumns + c);
+            face[0] = FaceNormalLanes(p[b + columns], p[b + 1], p[b]);
+            face[1] = FaceNormalLanes(p[b + columns], p[b + columns + 1], p[b + 1]);
+        }
+    }
+    // Every face is current now: the corners of the recomputed quads, and the stale normals,
+    // take the full recomputation's sums.
+    glm::vec3* normals = mNormals.data();
+    int lowest = VertexCount();
+    int highest = -1;
+    int scratch[6];
+    const auto renormal = [&](int z, int x) {
+        FaceLanes sum = {0.0f, 0.0f, 0.0f, 0.0f};
+        if (z > 0 && z < quadRows && x > 0 && x < quadColumns) {
+            // Inside, all six in GridTrianglesOf's order: the two rows of quads meet at the vertex.
+            const FaceLanes* above = faceNormals + 2 * ((z - 1) * quadColumns + x);
+            const FaceLanes* own = faceNormals + 2 * (z * quadColumns + x);
+            sum += above[-1];
+            sum += above[0];
+            sum += above[1];
+            sum += own[-2];
+            sum += own[-1];
+            sum += own[0];
+        } else {
+            const int n = GridTrianglesOf(z, x, columns, quadRows, scratch);
+            for (int k = 0; k < n; ++k) {
+                sum += faceNormals[scratch[k]];
+            }
+        }
+        const int u = z * columns + x;
+        normals[u] = NormaliseSum(glm::vec3(sum[0], sum[1], sum[2]));
+        lowest = std::min(lowest, u);
+        highest = std::max(highest, u);
+    };
+    for (int z = rLow; rLow <= rHigh && z <= rHigh + 1; ++z) {
+        int low = columns;
+        int high = -1;
+        for (int r = z - 1; r <= z; ++r) {
+            if (r >= rLow && r <= rHigh && mQuadHigh[r] >= mQuadLow[r]) {
+                low = std::min(low, mQuadLow[r]);
+                high = std::max(high, mQuadHigh[r] + 1);
+            }
+        }
+        for (int x = low; x <= high; ++x) {
+            renormal(z, x);
+        }
+    }
+    for (int v : mStaleNormals) {
+        const int z = v / columns;
+        renormal(z, v - z * columns);
+    }
+    mMovedVertices.clear();
+    mStaleNormals.clear();
+    if (highest >= 0) {
+        Touched(lowest, highest + 1);
+    }
+    return true;
+}
+
+template <typename TrianglesOf>
+void Mesh::RecalculateLocally(TrianglesOf trianglesOf) {
     const std::uint32_t stamp = mStamp;
-    const int* start = mAdjacencyStart.data();
-    const int* adjacency = mAdjacency.data();
     const int* triangles = mTriangles.data();
     const glm::vec3* positions = mVertices.data();
     FaceLanes* faceNormals = mFaceNormals.data();
@@ -312,6 +478,7 @@ void Mesh::RecalculateNormalsLocally() {
     std::uint32_t* vertexStamp = mVertexStamp.data();
     int* affected = mAffected.data();
     int affectedCount = 0;
+    int scratch[6];
     const auto collect = [&](int v) {
         if (vertexStamp[v] != stamp) {
             vertexStamp[v] = stamp;
@@ -319,8 +486,7 @@ void Mesh::RecalculateNormalsLocally() {
         }
     };
     for (int v : mMovedVertices) {
-        for (int a = start[v], end = start[v + 1]; a < end; ++a) {
-            const int t = adjacency[a];
+        for (const int t : trianglesOf(v, scratch)) {
             if (faceStamp[t] == stamp) {
                 continue;
             }
@@ -348,14 +514,50 @@ void Mesh::RecalculateNormalsLocally() {
         const int u = affected[k];
         // From +0, in triangle order: the full recomputation's sums, three lanes at a time.
         FaceLanes sum = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int a = start[u], end = start[u + 1]; a < end; ++a) {
-            sum += faceNormals[adjacency[a]];
+        for (const int t : trianglesOf(u, scratch)) {
+            sum += faceNormals[t];
         }
         normals[u] = NormaliseSum(glm::vec3(sum[0], sum[1], sum[2]));
         lowest = std::min(lowest, u);
         highest = std::max(highest, u);
     }
     Touched(lowest, highest + 1);
+}
+
+void Mesh::RecalculateNormalsLocally() {
+    if (!mPrepared || mNormals.size() != mVertices.size()) {
+        if (!mAdjacencyValid) {
+            BuildAdjacency();
+        }
+        RecalculateNormals();
+        return;
+    }
+    if (mMovedVertices.empty() && mStaleNormals.empty()) {
+        return;
+    }
+    if (++mStamp == 0) {
+        std::fill(mVertexStamp.begin(), mVertexStamp.end(), 0u);
+        std::fill(mFaceStamp.begin(), mFaceStamp.end(), 0u);
+        mStamp = 1;
+    }
+    if (mGridColumns > 0) {
+        if (RecalculateGridRows()) {
+            return;
+        }
+        const int columns = mGridColumns;
+        const int quadRows = VertexCount() / columns - 1;
+        RecalculateLocally([columns, quadRows](int u, int* out) -> std::span<const int> {
+            const int z = u / columns;
+            return {out,
+                    static_cast<std::size_t>(GridTrianglesOf(z, u - z * columns, columns, quadRows, out))};
+        });
+        return;
+    }
+    const int* start = mAdjacencyStart.data();
+    const int* adjacency = mAdjacency.data();
+    RecalculateLocally([start, adjacency](int u, int*) -> std::span<const int> {
+        return {adjacency + start[u], static_cast<std::size_t>(start[u + 1] - start[u])};
+    });
 }
 
 void Mesh::RecalculateBounds() {

@@ -81,6 +81,9 @@ public:
     /// recomputed by the next local call). O(size) once; kept until the triangles, the vertex
     /// count or all positions change.
     void PrepareLocalNormals();
+    /// Whether the prepared local recomputation finds each vertex's triangles from the layout of
+    /// a generated plane (rows of quads, two triangles each) instead of a table.
+    bool UsesGridLayout() const { return mAdjacencyValid && mGridColumns > 0; }
 
     /// Recomputes the box around all positions (zero box for an empty mesh).
     void RecalculateBounds();
@@ -114,7 +117,17 @@ private:
     void TouchedAll();
     void Unprepared();
     bool TriangleValid(int triangle) const;
+    int GridColumns() const;
+    // The triangles around vertex (row z, column x) of a grid, ascending; returns how many.
+    static int GridTrianglesOf(int z, int x, int columns, int quadRows, int* out);
+    // Local recomputation of a grid by runs of rows; false (nothing done) where the runs would
+    // cover much more than what moved.
+    bool RecalculateGridRows();
     void BuildAdjacency();
+    // The local recomputation over the triangles around each vertex; trianglesOf(vertex,
+    // scratch of 6) gives them in ascending order, once per corner that names the vertex.
+    template <typename TrianglesOf>
+    void RecalculateLocally(TrianglesOf trianglesOf);
     void SumNormals(bool keepFaces);
 
     std::vector<glm::vec3> mVertices;
@@ -129,8 +142,10 @@ private:
     bool mTrianglesDirty = false;
     bool mTrianglesInRange = true;  // every index names a vertex (false only after shrinking)
 
-    // Vertex-to-triangle table in triangle order, one entry per corner (compressed rows).
+    // Vertex-to-triangle table in triangle order, one entry per corner (compressed rows). A mesh
+    // laid out as a generated plane keeps no table: mGridColumns > 0 is its row length.
     bool mAdjacencyValid = false;
+    int mGridColumns = 0;
     std::vector<int> mAdjacencyStart;
     std::vector<int> mAdjacency;
     // Local recomputation. While prepared, every face normal is current except around the
@@ -145,6 +160,12 @@ private:
     std::vector<std::uint32_t> mVertexStamp;
     std::vector<std::uint32_t> mFaceStamp;
     std::vector<int> mAffected;
+    // Grid layout: per row of vertices the run of moved columns (empty between calls: low >
+    // high), per row of quads the run to recompute (written by each call for its rows).
+    std::vector<int> mRowLow;
+    std::vector<int> mRowHigh;
+    std::vector<int> mQuadLow;
+    std::vector<int> mQuadHigh;
 };
 
 }  // namespace engine

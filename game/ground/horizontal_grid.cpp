@@ -93,7 +93,57 @@ void HorizontalGrid::Build(const std::vector<glm::vec3>& positions, const Horizo
     mArrivedHead.assign(mCellCount + 1, -1);
     mArrivedNext.assign(count, -1);
     mArrivedPrev.assign(count, -1);
+    FindLattice(positions);
     mBuilt = true;
+}
+
+void HorizontalGrid::FindLattice(const std::vector<glm::vec3>& positions) {
+    mLattice = false;
+    mColumnKeys.clear();
+    mRowKeys.clear();
+    const int count = static_cast<int>(positions.size());
+    if (count == 0) {
+        return;
+    }
+    const auto keys = [this](const glm::vec3& p) {
+        const glm::dvec3 d(p);
+        return glm::dvec2(glm::dot(mRowX, d), glm::dot(mRowZ, d));
+    };
+    const double firstRow = keys(positions[0]).y;
+    int columns = 0;
+    while (columns < count && keys(positions[columns]).y == firstRow) {
+        mColumnKeys.push_back(keys(positions[columns]).x);
+        ++columns;
+    }
+    if (count % columns != 0) {
+        return;
+    }
+    for (int v = 0; v < count; v += columns) {
+        mRowKeys.push_back(keys(positions[v]).y);
+    }
+    const auto ascending = [](const std::vector<double>& k) {
+        for (std::size_t i = 0; i < k.size(); ++i) {
+            if (!std::isfinite(k[i]) || (i > 0 && !(k[i - 1] < k[i]))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    bool lattice = ascending(mColumnKeys) && ascending(mRowKeys);
+    for (int v = 0; lattice && v < count; ++v) {
+        const glm::dvec2 k = keys(positions[v]);
+        lattice = k.x == mColumnKeys[v % columns] && k.y == mRowKeys[v / columns];
+    }
+    mLattice = lattice;
+    const auto inverseStep = [](const std::vector<double>& k) {
+        return k.size() > 1 ? static_cast<double>(k.size() - 1) / (k.back() - k.front()) : 0.0;
+    };
+    mColumnStep = lattice ? inverseStep(mColumnKeys) : 0.0;
+    mRowStep = lattice ? inverseStep(mRowKeys) : 0.0;
+    if (!lattice) {
+        mColumnKeys.clear();
+        mRowKeys.clear();
+    }
 }
 
 bool HorizontalGrid::Fits(const HorizontalMap& map, double& extraMargin) const {
@@ -134,6 +184,8 @@ double HorizontalGrid::LargestComponent(const glm::vec3& v) const {
 }
 
 void HorizontalGrid::Refile(int vertex, const glm::vec3& to) {
+    // The key may have changed even within its cell; the cells stay exact for every query after.
+    mLattice = false;
     mLargestComponent = std::max(mLargestComponent, LargestComponent(to));
     const int cell = CellOf(to);
     const int old = mCellOfVertex[vertex];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -17,6 +18,10 @@ namespace game {
 /// Cells are contiguous runs of vertex indices filled at the build (a query reads them without
 /// chasing pointers). A vertex that later changes cell is marked as departed from its home cell
 /// and linked into a short list of its new cell; a cell without departures is read unchecked.
+///
+/// Positions laid out as a generated plane (vertex z * columns + x keyed at column x's and row
+/// z's key, both ascending) form a lattice: while no key changes, a query reads the vertices of
+/// each row in reach as one run of indices, found from the row and column keys alone.
 class HorizontalGrid {
 public:
     /// Files every position under the map (an empty map-less grid before the first call).
@@ -44,6 +49,10 @@ public:
     /// point (qx, qz), given in the map's space (world coordinates minus the map's offset).
     template <typename Visit>
     void ForEachCandidate(double qx, double qz, double radius, Visit visit) const {
+        if (mLattice) {
+            ForEachLatticeCandidate(qx, qz, radius, visit);
+            return;
+        }
         VisitCell(mCellCount, visit);
         const int z0 = CellZ(qz - radius);
         const int z1 = CellZ(qz + radius);
@@ -61,7 +70,45 @@ public:
         }
     }
 
+    /// Whether queries read lattice rows (see above) instead of cells.
+    bool Lattice() const { return mLattice; }
+
 private:
+    template <typename Visit>
+    void ForEachLatticeCandidate(double qx, double qz, double radius, Visit& visit) const {
+        const double* rows = mRowKeys.data();
+        const double* columns = mColumnKeys.data();
+        const int rowCount = static_cast<int>(mRowKeys.size());
+        const int columnCount = static_cast<int>(mColumnKeys.size());
+        const int z0 = Bound<false>(rows, rowCount, mRowStep, qz - radius);
+        const int z1 = Bound<true>(rows, rowCount, mRowStep, qz + radius);
+        for (int z = z0; z < z1; ++z) {
+            const double dz = std::abs(rows[z] - qz);
+            const double half = dz < radius ? std::sqrt(radius * radius - dz * dz) : 0.0;
+            const int x0 = Bound<false>(columns, columnCount, mColumnStep, qx - half);
+            const int x1 = Bound<true>(columns, columnCount, mColumnStep, qx + half);
+            for (int v = z * columnCount + x0, end = z * columnCount + x1; v < end; ++v) {
+                visit(v);
+            }
+        }
+    }
+
+    // std::lower_bound (upper_bound when `after`) over ascending keys, from a guess by the mean
+    // step between keys; the walk from the guess ends at the same index.
+    template <bool after>
+    static int Bound(const double* keys, int count, double inverseStep, double value) {
+        const double guess = std::clamp((value - keys[0]) * inverseStep, 0.0, static_cast<double>(count));
+        int i = guess >= 0.0 ? static_cast<int>(guess) : 0;  // NaN: from the start
+        const auto before = [value](double key) { return after ? key <= value : key < value; };
+        while (i < count && before(keys[i])) {
+            ++i;
+        }
+        while (i > 0 && !before(keys[i - 1])) {
+            --i;
+        }
+        return i;
+    }
+
     template <typename Visit>
     void VisitCell(int cell, Visit& visit) const {
         const int* first = mCellVertices.data() + mCellStart[cell];
@@ -83,6 +130,7 @@ private:
     }
 
     void Refile(int vertex, const glm::vec3& position);
+    void FindLattice(const std::vector<glm::vec3>& positions);
     double LargestComponent(const glm::vec3& v) const;
     int CellX(double x) const;
     int CellZ(double z) const;
@@ -109,6 +157,11 @@ private:
     std::vector<int> mArrivedPrev;
     std::vector<int> mHomeCell;
     std::vector<int> mCellOfVertex;
+    bool mLattice = false;            // until a key changes: see the class comment
+    std::vector<double> mColumnKeys;  // lattice: key x of each column, ascending
+    std::vector<double> mRowKeys;     // lattice: key z of each row, ascending
+    double mColumnStep = 0.0;         // lattice: columns per unit of key x (guess for searches)
+    double mRowStep = 0.0;
 };
 
 }  // namespace game

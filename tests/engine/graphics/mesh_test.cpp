@@ -22,28 +22,36 @@ bool SameBits(const std::vector<glm::vec3>& a, const std::vector<glm::vec3>& b) 
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(glm::vec3)) == 0);
 }
 
-// An n x n grid with bumps, plus a degenerate triangle, one naming a vertex twice and a vertex
-// no triangle uses: the cases where the order of the sums and the zero sum matter.
-Mesh MakeAwkwardGrid(int n, std::mt19937& rng) {
+// A grid of `columns` x `rows` vertices with bumps, laid out as a generated plane. The awkward
+// one adds a degenerate triangle, one naming a vertex twice and a vertex no triangle uses: the
+// cases where the order of the sums and the zero sum matter (and no longer a plain grid).
+Mesh MakeGrid(int columns, int rows, std::mt19937& rng, bool awkward) {
     std::uniform_real_distribution<float> bump(-0.5f, 0.5f);
     std::vector<glm::vec3> vertices;
-    for (int z = 0; z < n; ++z) {
-        for (int x = 0; x < n; ++x) {
+    for (int z = 0; z < rows; ++z) {
+        for (int x = 0; x < columns; ++x) {
             vertices.emplace_back(static_cast<float>(x) + 0.2f * bump(rng), bump(rng), static_cast<float>(z));
         }
     }
+    const int n = columns;
     std::vector<int> triangles;
-    for (int z = 0; z + 1 < n; ++z) {
-        for (int x = 0; x + 1 < n; ++x) {
+    for (int z = 0; z + 1 < rows; ++z) {
+        for (int x = 0; x + 1 < columns; ++x) {
             const int b = z * n + x;
             triangles.insert(triangles.end(), {b + n, b + 1, b, b + n, b + n + 1, b + 1});
         }
     }
-    triangles.insert(triangles.end(), {0, 1, 2});              // collinear: zero face normal
-    triangles.insert(triangles.end(), {n + 1, n + 1, 2 * n});  // names a vertex twice
-    vertices.emplace_back(100.0f, 0.0f, 100.0f);               // referenced by no triangle
+    if (awkward) {
+        triangles.insert(triangles.end(), {0, 1, 2});              // collinear: zero face normal
+        triangles.insert(triangles.end(), {n + 1, n + 1, 2 * n});  // names a vertex twice
+        vertices.emplace_back(100.0f, 0.0f, 100.0f);               // referenced by no triangle
+    }
     std::vector<glm::vec3> normals(vertices.size(), glm::vec3(0.0f, 1.0f, 0.0f));
     return Mesh::FromArrays(vertices, normals, {}, triangles);
+}
+
+Mesh MakeAwkwardGrid(int n, std::mt19937& rng) {
+    return MakeGrid(n, n, rng, true);
 }
 
 TEST(Mesh, FromArraysKeepsGoodArraysAndLogsBadOnes) {
@@ -168,40 +176,51 @@ TEST(Mesh, TrianglesLeftOutsideAShrunkVertexArrayTakeNoPart) {
 }
 
 TEST(Mesh, LocalNormalsEqualTheFullRecomputationBitForBit) {
-    std::mt19937 rng(99u);
-    Mesh local = MakeAwkwardGrid(24, rng);
-    Mesh full = local;
-    local.PrepareLocalNormals();
-    std::uniform_int_distribution<int> pick(0, local.VertexCount() - 1);
-    std::uniform_real_distribution<float> move(-0.3f, 0.3f);
-    for (int round = 0; round < 60; ++round) {
-        // Several uploads between recomputations, overlapping, sometimes far apart.
-        const int uploads = 1 + round % 3;
-        for (int u = 0; u < uploads; ++u) {
-            std::vector<int> indices;
-            std::vector<glm::vec3> values;
-            const int centre = pick(rng);
-            for (int k = 0; k < 1 + round % 20; ++k) {
-                const int v = (centre + k * (k % 2 ? 1 : 24)) % local.VertexCount();
-                indices.push_back(v);
-                values.push_back(local.Vertices()[v] + glm::vec3(move(rng), move(rng), move(rng)));
+    // The awkward grid goes through the vertex-to-triangle table, the plain ones (wider than
+    // tall and taller than wide, so rows and columns cannot be swapped) through the grid layout.
+    struct Case {
+        int columns;
+        int rows;
+        bool awkward;
+    };
+    for (const Case c : {Case{24, 24, true}, Case{24, 9, false}, Case{7, 30, false}}) {
+        SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows << (c.awkward ? " awkward" : ""));
+        std::mt19937 rng(99u);
+        Mesh local = MakeGrid(c.columns, c.rows, rng, c.awkward);
+        Mesh full = local;
+        local.PrepareLocalNormals();
+        EXPECT_EQ(local.UsesGridLayout(), !c.awkward);
+        std::uniform_int_distribution<int> pick(0, local.VertexCount() - 1);
+        std::uniform_real_distribution<float> move(-0.3f, 0.3f);
+        for (int round = 0; round < 60; ++round) {
+            // Several uploads between recomputations, overlapping, sometimes far apart.
+            const int uploads = 1 + round % 3;
+            for (int u = 0; u < uploads; ++u) {
+                std::vector<int> indices;
+                std::vector<glm::vec3> values;
+                const int centre = pick(rng);
+                for (int k = 0; k < 1 + round % 20; ++k) {
+                    const int v = (centre + k * (k % 2 ? 1 : 24)) % local.VertexCount();
+                    indices.push_back(v);
+                    values.push_back(local.Vertices()[v] + glm::vec3(move(rng), move(rng), move(rng)));
+                }
+                local.SetVerticesAt(indices, values);
+                full.SetVerticesAt(indices, values);
             }
-            local.SetVerticesAt(indices, values);
-            full.SetVerticesAt(indices, values);
+            if (round == 20) {
+                // Normals set from outside and a whole new position array: both start over in full.
+                local.SetNormals(std::vector<glm::vec3>(local.VertexCount(), glm::vec3(1, 0, 0)));
+            }
+            if (round == 40) {
+                std::vector<glm::vec3> moved = local.Vertices();
+                moved[7].y += 1.0f;
+                local.SetVertices(moved);
+                full.SetVertices(moved);
+            }
+            local.RecalculateNormalsLocally();
+            full.RecalculateNormals();
+            ASSERT_TRUE(SameBits(local.Normals(), full.Normals())) << "round " << round;
         }
-        if (round == 20) {
-            // Normals set from outside and a whole new position array: both start over in full.
-            local.SetNormals(std::vector<glm::vec3>(local.VertexCount(), glm::vec3(1, 0, 0)));
-        }
-        if (round == 40) {
-            std::vector<glm::vec3> moved = local.Vertices();
-            moved[7].y += 1.0f;
-            local.SetVertices(moved);
-            full.SetVertices(moved);
-        }
-        local.RecalculateNormalsLocally();
-        full.RecalculateNormals();
-        ASSERT_TRUE(SameBits(local.Normals(), full.Normals())) << "round " << round;
     }
 }
 

@@ -69,6 +69,36 @@ TEST(HorizontalGrid, QueriesFindEverythingAfterSidewaysMoves) {
     ExpectQueriesComplete(grid, points, map, rng);
 }
 
+TEST(HorizontalGrid, PlaneLatticeQueriesByRowsUntilAKeyMoves) {
+    // Rows and columns unevenly spaced, more columns than rows; heights do not enter the keys.
+    std::mt19937 rng(11u);
+    std::vector<glm::vec3> points;
+    for (int z = 0; z < 20; ++z) {
+        for (int x = 0; x < 31; ++x) {
+            points.emplace_back(-10.0f + 0.6f * x + 0.01f * x * x, 0.0f, -9.0f + z * z * 0.05f);
+        }
+    }
+    const HorizontalMap map = game::SurfacePose{}.Horizontal();
+    HorizontalGrid grid;
+    grid.Build(points, map);
+    EXPECT_TRUE(grid.Lattice());
+    ExpectQueriesComplete(grid, points, map, rng);
+
+    grid.Update(40, points[40], points[40] + glm::vec3(0.0f, -0.7f, 0.0f));
+    points[40].y -= 0.7f;
+    EXPECT_TRUE(grid.Lattice()) << "a height change keeps every key";
+    // Sideways, even within its cell: the rows no longer describe the keys.
+    grid.Update(41, points[41], points[41] + glm::vec3(1e-3f, 0.0f, 0.0f));
+    points[41].x += 1e-3f;
+    EXPECT_FALSE(grid.Lattice());
+    ExpectQueriesComplete(grid, points, map, rng);
+
+    points.pop_back();  // a short last row is no lattice
+    grid.Build(points, map);
+    EXPECT_FALSE(grid.Lattice());
+    ExpectQueriesComplete(grid, points, map, rng);
+}
+
 TEST(HorizontalGrid, FitsOnlyTheSameTurnAndScale) {
     const std::vector<glm::vec3> points = {{0, 0, 0}, {1, 0, 1}};
     const auto mapOf = [](const glm::mat4& m) { return game::SurfacePose::FromMatrix(m).Horizontal(); };
