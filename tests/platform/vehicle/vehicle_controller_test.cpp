@@ -267,3 +267,41 @@ TEST_F(VehicleTest, VisualWheelFollowsTheSuspension) {
     EXPECT_NEAR(visual->Position().y, 0.35f, 0.02f);
     EXPECT_NEAR(visual->Position().x, -0.8f, 0.02f);
 }
+
+// A car brought to a standstill by any of the ways a player stops (reversing to a stop, a long
+// rest that lets the body fall asleep, a wall ahead) must set off again under throttle.
+TEST_F(VehicleTest, AStoppedCarRespondsToThrottleAgain) {
+    StartEngine({[](Scene& s) {
+        vehicle_test::FlatGround(s);
+        vehicle_test::CarTemplate(s);
+        testing_support::StaticBox(s, "wall", {0, 1, 60}, {20, 2, 1});
+    }});
+    VehicleController* car = Spawn({0, 0.8f, 0});
+    ASSERT_NE(car, nullptr);
+    car->SetInput(Throttle(1.0f));
+    Seconds(5.0f + 3.0f);
+    // Held backwards: brakes, then reverses; then a long rest with nothing held.
+    car->SetInput(Throttle(-1.0f));
+    Seconds(6.0f);
+    EXPECT_LT(car->ForwardSpeed(), -2.0f);
+    car->SetInput(DrivingInput{0, 0, 1, false});
+    Seconds(3.0f);
+    car->SetInput(DrivingInput{});
+    Seconds(10.0f);
+    EXPECT_NEAR(car->ForwardSpeed(), 0.0f, 0.3f);
+    float rested = car->GetTransform()->Position().z;
+    car->SetInput(Throttle(1.0f));
+    Seconds(2.0f);
+    EXPECT_GT(car->GetTransform()->Position().z, rested + 5.0f);
+    // Pressed against the wall until it rests there, it backs off and drives on again.
+    Seconds(12.0f);
+    EXPECT_NEAR(car->ForwardSpeed(), 0.0f, 0.3f);
+    float atWall = car->GetTransform()->Position().z;
+    EXPECT_GT(atWall, 55.0f);
+    car->SetInput(Throttle(-1.0f));
+    Seconds(3.0f);
+    EXPECT_LT(car->GetTransform()->Position().z, atWall - 5.0f);
+    car->SetInput(Throttle(1.0f));
+    Seconds(3.0f);
+    EXPECT_GT(car->ForwardSpeed(), 3.0f);
+}
