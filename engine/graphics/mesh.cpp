@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 #include "engine/log/log.h"
 
@@ -91,10 +98,21 @@ void Mesh::SetVerticesAt(std::span<const int> indices, std::span<const glm::vec3
     }
     if (mPrepared) {
         mMovedVertices.insert(mMovedVertices.end(), indices.begin(), indices.end());
-        // Uploads without recomputation in between: past a whole mesh of them, start over.
-        if (mMovedVertices.size() > mVertices.size()) {
-            Unprepared();
-        }
+    }
+    Written(lowest, highest, 0);
+}
+
+void Mesh::Written(int lowest, int highest, int outside) {
+    if (outside > 0) {
+        Log::Error("Mesh: an upload named " + std::to_string(outside) + " vertices outside " +
+                   std::to_string(VertexCount()) + "; they were skipped.");
+    }
+    if (highest < 0) {
+        return;
+    }
+    // Uploads without recomputation in between: past a whole mesh of them, start over.
+    if (mPrepared && mMovedVertices.size() > mVertices.size()) {
+        Unprepared();
     }
     Touched(lowest, highest + 1);
 }
@@ -181,6 +199,126 @@ glm::vec3 Mesh::NormaliseSum(const glm::vec3& sum) {
     return glm::vec3(0.0f);
 }
 
+namespace {
+
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
+
+Lanes SqrtLanes(Lanes v) {
+#if defined(__SSE__)
+    return _mm_sqrt_ps(v);
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+    return vsqrtq_f32(v);
+#else
+    return Lanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+struct LanesOf3 {
+    Lanes x, y, z;
+};
+
+// Four positions from p, component by component.
+LanesOf3 LoadFour(const glm::vec3* p) {
+    static_assert(sizeof(glm::vec3) == 3 * sizeof(float));
+    Lanes l0, l1, l2;  // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
+    std::memcpy(&l0, reinterpret_cast<const float*>(p), sizeof(Lanes));
+    std::memcpy(&l1, reinterpret_cast<const float*>(p) + 4, sizeof(Lanes));
+    std::memcpy(&l2, reinterpret_cast<const float*>(p) + 8, sizeof(Lanes));
+    const Lanes x01 = __builtin_shufflevector(l0, l1, 0, 3, 6, 7);
+    const Lanes y01 = __builtin_shufflevector(l0, l1, 1, 4, 7, 7);
+    const Lanes z01 = __builtin_shufflevector(l0, l1, 2, 5, 5, 5);
+    return LanesOf3{__builtin_shufflevector(x01, l2, 0, 1, 2, 5),
+                    __builtin_shufflevector(y01, l2, 0, 1, 2, 6),
+                    __builtin_shufflevector(z01, l2, 0, 1, 4, 7)};
+}
+
+// FaceNormalLanes(a, b, c) of four triangles side by side: the same operations in the same order.
+LanesOf3 CrossOfEdges(const LanesOf3& a, const LanesOf3& b, const LanesOf3& c) {
+    const LanesOf3 x{b.x - a.x, b.y - a.y, b.z - a.z};
+    const LanesOf3 y{c.x - a.x, c.y - a.y, c.z - a.z};
+    return LanesOf3{x.y * y.z - y.y * x.z, x.z * y.x - y.z * x.x, x.x * y.y - y.x * x.y};
+}
+
+// Face normal k of four side by side, fourth lane 0 as FaceNormalLanes leaves it.
+template <int k>
+Lanes FaceOf(const LanesOf3& n) {
+    const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const Lanes xy = __builtin_shufflevector(n.x, n.y, k, k + 4, k, k + 4);
+    const Lanes z0 = __builtin_shufflevector(n.z, zero, k, 4, k, 4);
+    return __builtin_shufflevector(xy, z0, 0, 1, 4, 5);
+}
+
+}  // namespace
+
+void Mesh::QuadFaceNormals(const glm::vec3* row, const glm::vec3* next, int count, FaceLanes* faces) {
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const LanesOf3 p0 = LoadFour(row + k);
+        const LanesOf3 p1 = LoadFour(row + k + 1);
+        const LanesOf3 q0 = LoadFour(next + k);
+        const LanesOf3 q1 = LoadFour(next + k + 1);
+        // The quad's triangles (next, row + 1, row) and (next, next + 1, row + 1).
+        const LanesOf3 first = CrossOfEdges(q0, p1, p0);
+        const LanesOf3 second = CrossOfEdges(q0, q1, p1);
+        FaceLanes* face = faces + 2 * k;
+        face[0] = FaceOf<0>(first);
+        face[1] = FaceOf<0>(second);
+        face[2] = FaceOf<1>(first);
+        face[3] = FaceOf<1>(second);
+        face[4] = FaceOf<2>(first);
+        face[5] = FaceOf<2>(second);
+        face[6] = FaceOf<3>(first);
+        face[7] = FaceOf<3>(second);
+    }
+    for (; k < count; ++k) {
+        faces[2 * k] = FaceNormalLanes(next[k], row[k + 1], row[k]);
+        faces[2 * k + 1] = FaceNormalLanes(next[k], next[k + 1], row[k + 1]);
+    }
+}
+
+void Mesh::NormaliseSums(const FaceLanes* sums, int count, glm::vec3* out) {
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        // Four sums side by side: xs holds their x components, and so on.
+        const Lanes a = sums[k];
+        const Lanes b = sums[k + 1];
+        const Lanes c = sums[k + 2];
+        const Lanes d = sums[k + 3];
+        const Lanes abLow = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+        const Lanes cdLow = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+        const Lanes abHigh = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+        const Lanes cdHigh = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+        const Lanes xs = __builtin_shufflevector(abLow, cdLow, 0, 1, 4, 5);
+        const Lanes ys = __builtin_shufflevector(abLow, cdLow, 2, 3, 6, 7);
+        const Lanes zs = __builtin_shufflevector(abHigh, cdHigh, 0, 1, 4, 5);
+        // glm::dot's order, (x * x + y * y) + z * z; zero where the length is not above 0.
+        const Lanes length = SqrtLanes((xs * xs + ys * ys) + zs * zs);
+        const LaneMask divides = length > Lanes{0.0f, 0.0f, 0.0f, 0.0f};
+        const Lanes nx = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(xs / length) & divides);
+        const Lanes ny = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(ys / length) & divides);
+        const Lanes nz = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(zs / length) & divides);
+        // Back to x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+        const Lanes xy01 = __builtin_shufflevector(nx, ny, 0, 4, 1, 5);
+        const Lanes yz12 = __builtin_shufflevector(ny, nz, 1, 5, 2, 6);
+        const Lanes xy33 = __builtin_shufflevector(nx, ny, 3, 7, 3, 7);
+        const Lanes l0 = __builtin_shufflevector(xy01, nz, 0, 1, 4, 2);
+        const Lanes l1 = __builtin_shufflevector(yz12, nx, 0, 1, 6, 2);
+        const Lanes l2 = __builtin_shufflevector(xy33, nz, 6, 0, 1, 7);
+        float* to = reinterpret_cast<float*>(out + k);
+        std::memcpy(to, &l0, sizeof(Lanes));
+        std::memcpy(to + 4, &l1, sizeof(Lanes));
+        std::memcpy(to + 8, &l2, sizeof(Lanes));
+    }
+    for (; k < count; ++k) {
+        out[k] = NormaliseSum(glm::vec3(sums[k][0], sums[k][1], sums[k][2]));
+    }
+}
+
 bool Mesh::TriangleValid(int triangle) const {
     if (mTrianglesInRange) {
         return true;
@@ -261,6 +399,7 @@ void Mesh::BuildAdjacency() {
     const int count = VertexCount();
     const int triangleCount = static_cast<int>(mTriangles.size() / 3);
     mGridColumns = GridColumns();
+    mInverseColumns = mGridColumns > 0 ? 1.0 / mGridColumns : 0.0;
     mRowLow.clear();  // sized again, for this grid, by the first call by rows
     mFaceNormals.assign(triangleCount, FaceLanes{0.0f, 0.0f, 0.0f, 0.0f});
     mVertexStamp.assign(count, 0);
@@ -365,14 +504,39 @@ bool Mesh::RecalculateGridRows() {
     // The moved vertices as one run per row.
     int zLow = rows;
     int zHigh = -1;
+    // Uploads come in runs along rows: the run of the current row is kept in registers and
+    // merged into the row's entry when another row starts.
+    const double inverseColumns = mInverseColumns;
+    int runZ = -1;
+    int runStart = -columns - 1;  // no vertex lies in the run before the first
+    int runLow = columns;
+    int runHigh = -1;
+    const auto endRun = [&] {
+        if (runZ >= 0) {
+            mRowLow[runZ] = std::min(mRowLow[runZ], runLow);
+            mRowHigh[runZ] = std::max(mRowHigh[runZ], runHigh);
+            zLow = std::min(zLow, runZ);
+            zHigh = std::max(zHigh, runZ);
+        }
+    };
     for (int v : mMovedVertices) {
-        const int z = v / columns;
-        const int x = v - z * columns;
-        mRowLow[z] = std::min(mRowLow[z], x);
-        mRowHigh[z] = std::max(mRowHigh[z], x);
-        zLow = std::min(zLow, z);
-        zHigh = std::max(zHigh, z);
+        int x = v - runStart;
+        if (static_cast<unsigned>(x) >= static_cast<unsigned>(columns)) {
+            endRun();
+            // The row by a product, off by at most one for any int index, then made exact.
+            int z = static_cast<int>(static_cast<double>(v) * inverseColumns);
+            z -= z * columns > v;
+            z += (z + 1) * columns <= v;
+            runZ = z;
+            runStart = z * columns;
+            runLow = columns;
+            runHigh = -1;
+            x = v - runStart;
+        }
+        runLow = std::min(runLow, x);
+        runHigh = std::max(runHigh, x);
     }
+    endRun();
     // Runs that cover much more than what moved (places far apart on one row) cost more than
     // the vertex by vertex walk: give the rows back and take that.
     std::size_t covered = 0;
@@ -407,11 +571,10 @@ bool Mesh::RecalculateGridRows() {
     const glm::vec3* p = mVertices.data();
     FaceLanes* faceNormals = mFaceNormals.data();
     for (int r = rLow; r <= rHigh; ++r) {
-        for (int c = mQuadLow[r]; c <= mQuadHigh[r]; ++c) {
-            const int b = r * columns + c;
-            FaceLanes* face = faceNormals + 2 * (r * quadColumns + c);
-            face[0] = FaceNormalLanes(p[b + columns], p[b + 1], p[b]);
-            face[1] = FaceNormalLanes(p[b + columns], p[b + columns + 1], p[b + 1]);
+        const int c = mQuadLow[r];
+        if (mQuadHigh[r] >= c) {
+            QuadFaceNormals(p + r * columns + c, p + (r + 1) * columns + c, mQuadHigh[r] - c + 1,
+                            faceNormals + 2 * (r * quadColumns + c));
         }
     }
     // Every face is current now: the corners of the recomputed quads, and the stale normals,
@@ -420,7 +583,7 @@ bool Mesh::RecalculateGridRows() {
     int lowest = VertexCount();
     int highest = -1;
     int scratch[6];
-    const auto renormal = [&](int z, int x) {
+    const auto sumAt = [&](int z, int x) {
         FaceLanes sum = {0.0f, 0.0f, 0.0f, 0.0f};
         if (z > 0 && z < quadRows && x > 0 && x < quadColumns) {
             // Inside, all six in GridTrianglesOf's order: the two rows of quads meet at the vertex.
@@ -438,11 +601,10 @@ bool Mesh::RecalculateGridRows() {
                 sum += faceNormals[scratch[k]];
             }
         }
-        const int u = z * columns + x;
-        normals[u] = NormaliseSum(glm::vec3(sum[0], sum[1], sum[2]));
-        lowest = std::min(lowest, u);
-        highest = std::max(highest, u);
+        return sum;
     };
+    mRowSums.resize(columns);
+    FaceLanes* rowSums = mRowSums.data();
     for (int z = rLow; rLow <= rHigh && z <= rHigh + 1; ++z) {
         int low = columns;
         int high = -1;
@@ -452,13 +614,22 @@ bool Mesh::RecalculateGridRows() {
                 high = std::max(high, mQuadHigh[r] + 1);
             }
         }
-        for (int x = low; x <= high; ++x) {
-            renormal(z, x);
+        if (low > high) {
+            continue;
         }
+        for (int x = low; x <= high; ++x) {
+            rowSums[x - low] = sumAt(z, x);
+        }
+        NormaliseSums(rowSums, high - low + 1, normals + z * columns + low);
+        lowest = std::min(lowest, z * columns + low);
+        highest = std::max(highest, z * columns + high);
     }
     for (int v : mStaleNormals) {
         const int z = v / columns;
-        renormal(z, v - z * columns);
+        const FaceLanes sum = sumAt(z, v - z * columns);
+        normals[v] = NormaliseSum(glm::vec3(sum[0], sum[1], sum[2]));
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
     }
     mMovedVertices.clear();
     mStaleNormals.clear();

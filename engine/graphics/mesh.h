@@ -59,6 +59,11 @@ public:
     /// Uploads some positions: vertex indices[k] takes values[k]. Both spans must be equal in
     /// length and every index inside the vertex array, else the call is logged and does nothing.
     void SetVerticesAt(std::span<const int> indices, std::span<const glm::vec3> values);
+    /// The same upload written in place: fill(write) calls write(index, value) for each vertex it
+    /// changes, without index and value arrays in between. An index outside the vertex array is
+    /// logged and skipped. Reading Vertices()[i] inside fill sees the writes made so far.
+    template <typename Fill>
+    void WriteVertices(Fill fill);
     /// Attribute uploads: empty or one entry per vertex, else logged and ignored.
     void SetNormals(std::vector<glm::vec3> normals);
     void SetUvs(std::vector<glm::vec2> uvs);
@@ -112,8 +117,16 @@ private:
     // Four float lanes (the fourth unused): one aligned load and add per face in the sums.
     using FaceLanes = float __attribute__((vector_size(16)));
     static FaceLanes FaceNormalLanes(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
+    // NormaliseSum of `count` sums (lanes 0 to 2 of each) into out, four at a time: the same
+    // operations lane by lane (sqrt and division are correctly rounded either way), same bits.
+    static void NormaliseSums(const FaceLanes* sums, int count, glm::vec3* out);
+    // The two face normals of `count` grid quads in a row, as FaceNormalLanes gives them: quad k
+    // has corners row[k], row[k + 1] and next[k], next[k + 1] (the next row of vertices).
+    static void QuadFaceNormals(const glm::vec3* row, const glm::vec3* next, int count, FaceLanes* faces);
 
     void Touched(int first, int last);
+    // The end of an upload of [lowest, highest] (`outside` indices were skipped).
+    void Written(int lowest, int highest, int outside);
     void TouchedAll();
     void Unprepared();
     bool TriangleValid(int triangle) const;
@@ -166,6 +179,31 @@ private:
     std::vector<int> mRowHigh;
     std::vector<int> mQuadLow;
     std::vector<int> mQuadHigh;
+    std::vector<FaceLanes> mRowSums;  // one row's sums before they are normalised
+    double mInverseColumns = 0.0;     // 1 / mGridColumns: a vertex's row without a division
 };
+
+template <typename Fill>
+void Mesh::WriteVertices(Fill fill) {
+    const int count = VertexCount();
+    glm::vec3* vertices = mVertices.data();
+    const bool record = mPrepared;
+    int lowest = count;
+    int highest = -1;
+    int outside = 0;
+    fill([&](int index, const glm::vec3& value) {
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(count)) {
+            ++outside;
+            return;
+        }
+        vertices[index] = value;
+        lowest = index < lowest ? index : lowest;
+        highest = index > highest ? index : highest;
+        if (record) {
+            mMovedVertices.push_back(index);
+        }
+    });
+    Written(lowest, highest, outside);
+}
 
 }  // namespace engine

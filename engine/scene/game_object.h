@@ -9,6 +9,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/scene/component.h"
+#include "engine/scene/component_cast.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
@@ -74,7 +75,7 @@ public:
         for (const auto& c : mComponents) {
             if (!c->IsAlive())
                 continue;
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (auto* t = ComponentCast<T>(c.get()))
                 return t;
         }
         return nullptr;
@@ -85,7 +86,7 @@ public:
         for (const auto& c : mComponents) {
             if (!c->IsAlive())
                 continue;
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (auto* t = ComponentCast<T>(c.get()))
                 out.push_back(t);
         }
         return out;

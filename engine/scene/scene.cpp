@@ -173,10 +173,13 @@ void Scene::RunApplicationQuit() {
 void Scene::FlushDestroyed() {
     while (mHasDestroyed) {
         mHasDestroyed = false;
-        // Components destroyed on their own.
-        for (size_t i = 0; i < mObjects.size(); ++i) {
-            if (!mObjects[i]->PendingDestroy())
-                mObjects[i]->RemoveDeadComponents();
+        // Components destroyed on their own (a destroyed object takes its components with it).
+        if (mHasDeadComponents) {
+            mHasDeadComponents = false;
+            for (size_t i = 0; i < mObjects.size(); ++i) {
+                if (!mObjects[i]->PendingDestroy())
+                    mObjects[i]->RemoveDeadComponents();
+            }
         }
         // Whole objects: every handler runs before anything is freed.
         std::vector<GameObject*> doomed;

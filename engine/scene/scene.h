@@ -90,7 +90,11 @@ public:
     void RunLateUpdate();
     void RunApplicationQuit();
     void FlushDestroyed();
-    void FlagDestroyed() { mHasDestroyed = true; }
+    /// A component was destroyed on its own (whole objects flag themselves).
+    void FlagDestroyed() {
+        mHasDestroyed = true;
+        mHasDeadComponents = true;
+    }
     /// Marks the scene running and wakes its active objects in creation order.
     void Activate();
     void Unload();
@@ -137,6 +141,7 @@ private:
     int mBuildIndex = -1;
     bool mRunning = false;
     bool mHasDestroyed = false;
+    bool mHasDeadComponents = false;  // only then do the live objects' component lists need a look
     std::vector<std::unique_ptr<GameObject>> mObjects;
     mutable std::vector<FoundList> mFound;  // two per type slot: active only, all
     mutable std::vector<Behaviour*> mLive;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/input/input.h"
+#include "engine/scene/component_cast.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
@@ -38,11 +39,21 @@ const std::vector<Catcher>& CatchersOf(const Scene& scene) {
     if (gCatchers.epoch != GameObject::StructureEpoch() || gCatchers.scene != &scene) {
         gCatchers.catchers.clear();
         const std::vector<GameObject*> objects = HierarchyOrder(scene);
+        // One look at each component: a scene is mostly objects without a rectangle.
+        std::vector<Graphic*> graphics;
         for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-            auto* rect = (*it)->GetComponent<RectTransform>();
-            std::vector<Graphic*> graphics = (*it)->GetComponents<Graphic>();
+            RectTransform* rect = nullptr;
+            graphics.clear();
+            for (const auto& c : (*it)->Components()) {
+                if (!c->IsAlive())
+                    continue;
+                if (rect == nullptr)
+                    rect = ComponentCast<RectTransform>(c.get());
+                if (Graphic* g = ComponentCast<Graphic>(c.get()))
+                    graphics.push_back(g);
+            }
             if (rect && !graphics.empty())
-                gCatchers.catchers.push_back({*it, rect, std::move(graphics)});
+                gCatchers.catchers.push_back({*it, rect, graphics});
         }
         gCatchers.epoch = GameObject::StructureEpoch();
         gCatchers.scene = &scene;

@@ -11,7 +11,9 @@
 #include "engine/log/log.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
 #include "game/ground/collider_mesh.h"
+#include "game/ground/surface_pose.h"
 #include "game/ground/track_request.h"
 #include "game/ground/vertex_deformer.h"
 
@@ -159,7 +161,21 @@ void Furrow_Object::PUBLIC_UpdateMeshCollider() {
 }
 
 void Furrow_Object::Start() {
-    if (!frw_UseShaderType && frw_MultithreadingSupported && mCreatedNewRef) {
+    if (frw_UseShaderType || !mCreatedNewRef) {
+        return;
+    }
+    // The index over the surface's vertices is built now, under the pose the requests will use,
+    // rather than by the first track in the middle of a race (a one-frame hitch of a whole build).
+    engine::Transform* transform = GetTransform();
+    const SurfacePose pose = frw_MultithreadingSupported
+                                 ? SurfacePose::FromPositionRotationScale(
+                                       transform->Position(), transform->Rotation(), transform->LocalScale())
+                                 : SurfacePose::FromMatrix(transform->LocalToWorldMatrix());
+    {
+        std::lock_guard lock(mDeformerMutex);
+        mDeformer->PrepareIndex(pose);
+    }
+    if (frw_MultithreadingSupported) {
         StartWorker();
     }
 }

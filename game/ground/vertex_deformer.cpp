@@ -35,8 +35,6 @@ void VertexDeformer::Initialise(engine::Mesh& display) {
     mTargetVsStart.Reset(count);
     mStartNegativeZero.clear();
     mPassed.assign(count, 0);
-    mChanged.assign(count, 0);
-    mValues.assign(count, glm::vec3(0.0f));
     for (int v = 0; v < count; ++v) {
         if (!Settles(shape[v])) {
             mDisplayVsTarget.Insert(v);
@@ -71,6 +69,16 @@ void VertexDeformer::EnsureIndex(const HorizontalMap& map, double& extraMargin) 
         mGrid.Build(mTarget, map);
         extraMargin = 0.0;
     }
+}
+
+// Called for every vertex a track, the repair or a reset moves: kept inline in those loops.
+[[gnu::always_inline]] inline void VertexDeformer::SetTarget(int vertex, const glm::vec3& value) {
+    if (mGrid.Built()) {
+        mGrid.Update(vertex, mTarget[vertex], value);
+    }
+    mTarget[vertex] = value;
+    mDisplayVsTarget.Insert(vertex);
+    mBaseVsTarget.Insert(vertex);
 }
 
 void VertexDeformer::CreateTrack(const VertexDeformSettings& settings, const glm::vec3& atPoint, float radius,
@@ -224,25 +232,24 @@ void VertexDeformer::EaseBase(float t, engine::Mesh& display) {
 
 void VertexDeformer::EaseDisplay(float t, engine::Mesh& display) {
     bool allEqual = true;
+    // Each vertex is read and written once, so reading the display while writing it is reading
+    // the shape from before the pass.
     const glm::vec3* shown = display.Vertices().data();
-    int* changed = mChanged.data();
-    glm::vec3* values = mValues.data();
-    int count = 0;
-    mDisplayVsTarget.Filter([&](int v) {
-        const glm::vec3 current = shown[v];
-        const glm::vec3& target = mTarget[v];
-        if (!VerticesEqual(current, target)) {
-            allEqual = false;
-        }
-        const glm::vec3 moved = Interpolate(current, target, t);
-        if (!BitEqual(moved, current)) {
-            changed[count] = v;
-            values[count++] = moved;
-            mDisplayVsBase.Insert(v);
-        }
-        return !(BitEqual(moved, target) && Settles(moved));
+    display.WriteVertices([&](auto write) {
+        mDisplayVsTarget.Filter([&](int v) {
+            const glm::vec3 current = shown[v];
+            const glm::vec3& target = mTarget[v];
+            if (!VerticesEqual(current, target)) {
+                allEqual = false;
+            }
+            const glm::vec3 moved = Interpolate(current, target, t);
+            if (!BitEqual(moved, current)) {
+                write(v, moved);
+                mDisplayVsBase.Insert(v);
+            }
+            return !(BitEqual(moved, target) && Settles(moved));
+        });
     });
-    display.SetVerticesAt(std::span<const int>(changed, count), std::span<const glm::vec3>(values, count));
     if (allEqual) {
         mEaseArmed = false;
     }
@@ -280,48 +287,33 @@ void VertexDeformer::Repair(const VertexDeformSettings& settings, float t, engin
 
 void VertexDeformer::UploadTarget(engine::Mesh& display) {
     const glm::vec3* shown = display.Vertices().data();
-    int* changed = mChanged.data();
-    glm::vec3* values = mValues.data();
-    int count = 0;
-    mDisplayVsTarget.Filter([&](int v) {
-        const glm::vec3& target = mTarget[v];
-        if (!BitEqual(shown[v], target)) {
-            changed[count] = v;
-            values[count++] = target;
-            mDisplayVsBase.Insert(v);
-        }
-        return !Settles(target);
+    display.WriteVertices([&](auto write) {
+        mDisplayVsTarget.Filter([&](int v) {
+            const glm::vec3& target = mTarget[v];
+            if (!BitEqual(shown[v], target)) {
+                write(v, target);
+                mDisplayVsBase.Insert(v);
+            }
+            return !Settles(target);
+        });
     });
-    display.SetVerticesAt(std::span<const int>(changed, count), std::span<const glm::vec3>(values, count));
 }
 
 void VertexDeformer::UploadBase(engine::Mesh& display) {
     const glm::vec3* shown = display.Vertices().data();
-    int* changed = mChanged.data();
-    glm::vec3* values = mValues.data();
-    int count = 0;
-    mDisplayVsBase.Filter([&](int v) {
-        if (!BitEqual(shown[v], mBase[v])) {
-            changed[count] = v;
-            values[count++] = mBase[v];
-            mDisplayVsTarget.Insert(v);
-        }
-        return false;
+    display.WriteVertices([&](auto write) {
+        mDisplayVsBase.Filter([&](int v) {
+            if (!BitEqual(shown[v], mBase[v])) {
+                write(v, mBase[v]);
+                mDisplayVsTarget.Insert(v);
+            }
+            return false;
+        });
     });
-    display.SetVerticesAt(std::span<const int>(changed, count), std::span<const glm::vec3>(values, count));
 }
 
 void VertexDeformer::RefreshNormals(engine::Mesh& display) {
     display.RecalculateNormalsLocally();
-}
-
-void VertexDeformer::SetTarget(int vertex, const glm::vec3& value) {
-    if (mGrid.Built()) {
-        mGrid.Update(vertex, mTarget[vertex], value);
-    }
-    mTarget[vertex] = value;
-    mDisplayVsTarget.Insert(vertex);
-    mBaseVsTarget.Insert(vertex);
 }
 
 bool VertexDeformer::TargetSettled(int vertex) const {

@@ -109,9 +109,6 @@ private:
     bool mCountMismatchLogged = false;
 
     std::vector<int> mPassed;  // vertices a track reaches; one slot per vertex, filled from the front
-    // Display vertices written by the current upload and their values; one slot per vertex.
-    std::vector<int> mChanged;
-    std::vector<glm::vec3> mValues;
 };
 
 }  // namespace game

@@ -50,6 +50,14 @@ Mesh MakeGrid(int columns, int rows, std::mt19937& rng, bool awkward) {
     return Mesh::FromArrays(vertices, normals, {}, triangles);
 }
 
+std::vector<int> AllIndices(int count) {
+    std::vector<int> indices(count);
+    for (int v = 0; v < count; ++v) {
+        indices[v] = v;
+    }
+    return indices;
+}
+
 Mesh MakeAwkwardGrid(int n, std::mt19937& rng) {
     return MakeGrid(n, n, rng, true);
 }
@@ -131,6 +139,26 @@ TEST(Mesh, RejectedUploadsChangeNothing) {
     EXPECT_EQ(mesh.Triangles(), (std::vector<int>{0, 2, 1}));
 }
 
+TEST(Mesh, WritingInPlaceSkipsIndicesOutsideAndCountsAsOneUpload) {
+    Mesh mesh = Mesh::FromArrays({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {}, {}, {0, 2, 1, 1, 2, 3});
+    mesh.ClearDirtyRange();
+    const auto before = mesh.ChangeCount();
+    LogCapture capture;
+    mesh.WriteVertices([](auto write) {
+        write(2, glm::vec3(7, 7, 7));
+        write(-1, glm::vec3(8, 8, 8));
+        write(4, glm::vec3(9, 9, 9));
+        write(1, glm::vec3(6, 6, 6));
+    });
+    EXPECT_EQ(capture.CountLevel(LogLevel::Error), 1);
+    EXPECT_EQ(mesh.ChangeCount(), before + 1);
+    EXPECT_EQ(mesh.Vertices(), (std::vector<glm::vec3>{{0, 0, 0}, {6, 6, 6}, {7, 7, 7}, {1, 0, 1}}));
+    EXPECT_EQ(mesh.DirtyRange().first, 1);
+    EXPECT_EQ(mesh.DirtyRange().last, 3);
+    mesh.WriteVertices([](auto) {});
+    EXPECT_EQ(mesh.ChangeCount(), before + 1) << "writing nothing is no upload";
+}
+
 TEST(Mesh, NormalsAreAreaWeightedSumsOfFaceNormals) {
     // Two triangles share vertex 0: one lies in the floor (up), the larger one stands in the
     // x-y wall (facing -z) with three times the area.
@@ -192,8 +220,13 @@ TEST(Mesh, LocalNormalsEqualTheFullRecomputationBitForBit) {
         EXPECT_EQ(local.UsesGridLayout(), !c.awkward);
         std::uniform_int_distribution<int> pick(0, local.VertexCount() - 1);
         std::uniform_real_distribution<float> move(-0.3f, 0.3f);
+        // Values where the sums' special cases decide the bits: a corner moved onto its neighbour
+        // (zero faces), squares that overflow (an infinite length), NaN.
+        const float nan = std::nanf("");
+        const glm::vec3 special[] = {{0, 0, 0}, {1e20f, 0, 1e20f}, {nan, 0, 0}, {0, -1e19f, nan}};
         for (int round = 0; round < 60; ++round) {
-            // Several uploads between recomputations, overlapping, sometimes far apart.
+            // Several uploads between recomputations, overlapping, sometimes far apart; every
+            // other one written in place.
             const int uploads = 1 + round % 3;
             for (int u = 0; u < uploads; ++u) {
                 std::vector<int> indices;
@@ -202,10 +235,29 @@ TEST(Mesh, LocalNormalsEqualTheFullRecomputationBitForBit) {
                 for (int k = 0; k < 1 + round % 20; ++k) {
                     const int v = (centre + k * (k % 2 ? 1 : 24)) % local.VertexCount();
                     indices.push_back(v);
-                    values.push_back(local.Vertices()[v] + glm::vec3(move(rng), move(rng), move(rng)));
+                    glm::vec3 value = local.Vertices()[v] + glm::vec3(move(rng), move(rng), move(rng));
+                    if (round % 9 == 4 && k % 5 == 1) {
+                        value = k % 10 == 1 ? local.Vertices()[(v + 1) % local.VertexCount()]
+                                            : special[(round / 9 + k / 10) % 4];
+                    }
+                    values.push_back(value);
                 }
-                local.SetVerticesAt(indices, values);
+                if (u % 2 == 0) {
+                    local.SetVerticesAt(indices, values);
+                } else {
+                    local.WriteVertices([&](auto write) {
+                        for (std::size_t k = 0; k < indices.size(); ++k) {
+                            write(indices[k], values[k]);
+                        }
+                    });
+                }
                 full.SetVerticesAt(indices, values);
+            }
+            if (round % 9 == 8) {
+                // Back to finite positions, so that later rounds are not all NaN.
+                std::vector<glm::vec3> clean = MakeGrid(c.columns, c.rows, rng, c.awkward).Vertices();
+                local.SetVerticesAt(AllIndices(local.VertexCount()), clean);
+                full.SetVerticesAt(AllIndices(full.VertexCount()), clean);
             }
             if (round == 20) {
                 // Normals set from outside and a whole new position array: both start over in full.

@@ -94,6 +94,41 @@ TEST_F(Lifecycle, DestroyIsDeferredAndHandlesReadAbsentAtOnce) {
     EXPECT_EQ(Active()->FindObject("child"), nullptr);
 }
 
+namespace {
+// Destroys a component of another object from its own OnDestroy, while the frame's end frees.
+class TakesAlong : public Behaviour {
+public:
+    Ref<Recorder> victim;
+    void OnDestroy() override { Destroy(victim.Get()); }
+};
+}  // namespace
+
+TEST_F(Lifecycle, ComponentsDestroyedAloneLeaveAtTheFrameEndAlsoWhenObjectsGoToo) {
+    StartEngine({[](Scene& s) {
+        s.CreateObject("kept")->AddComponent<Recorder>()->tag = "k";
+        s.CreateObject("other")->AddComponent<Recorder>()->tag = "o";
+        s.CreateObject("doomed")->AddComponent<TakesAlong>();
+    }});
+    GameObject* kept = Active()->FindObject("kept");
+    GameObject* other = Active()->FindObject("other");
+    Active()->FindObject("doomed")->GetComponent<TakesAlong>()->victim = other->GetComponent<Recorder>();
+    const std::size_t keptComponents = kept->Components().size();
+    // Only a whole object goes: its OnDestroy destroys a component of another object, which
+    // leaves in the same frame end.
+    Destroy(Active()->FindObject("doomed"));
+    Eng().Tick();
+    EXPECT_EQ(Active()->FindObject("doomed"), nullptr);
+    EXPECT_EQ(other->GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(CountOf("o.OnDestroy"), 1);
+    // A component alone and an object in one frame.
+    Destroy(kept->GetComponent<Recorder>());
+    Destroy(other);
+    Eng().Tick();
+    EXPECT_EQ(kept->Components().size(), keptComponents - 1);
+    EXPECT_EQ(CountOf("k.OnDestroy"), 1);
+    EXPECT_EQ(Active()->FindObject("other"), nullptr);
+}
+
 TEST_F(Lifecycle, HandleToObjectOfUnloadedSceneReadsAbsent) {
     StartEngine({[](Scene& s) { s.CreateObject("a")->AddComponent<Recorder>(); },
                  [](Scene& s) { s.CreateObject("b"); }});
