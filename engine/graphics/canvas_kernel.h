@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@
 //     static Params Prepare(const Material& material);   // once per draw
 //     static Texel4 Apply(Texel4 canvas, Texel4 sample, const Params& params);  // per pixel
 // and MakeBrushPass<Brush>() instantiates the loops for it: the per-pixel function is inlined,
-// the source's texel format is chosen once per draw, rows are shared by the row pool.
+// the source's texel format is chosen once per draw, rows are shared by the row pool. A brush
+// whose Apply is a template over the pack (Texel4 or Texel8, see texel4.h) also runs on the
+// AVX2 loops; it must treat every texel of a pack alike.
 
 namespace engine {
 
@@ -68,9 +71,15 @@ inline PixelRange Cover(const Rect& r, int width, int height) {
 struct ImageSampler {
     explicit ImageSampler(const Texture2D& t)
         : pixels(t.Pixels().data()), width(t.Width()), height(t.Height()) {}
+    using Element = Color32;
     static constexpr float kScale = Color32::kToFloat;
     const Color32* Row(int y) const { return pixels + static_cast<std::size_t>(y) * width; }
     static Texel4 At(const Color32* row, int x) { return texel::FromBytes(row[x]); }
+    /// The pack of texels from x on, as At gives them.
+    template <class Pack>
+    [[gnu::always_inline]] static Pack PackAt(const Color32* row, int x) {
+        return texel::PackFromBytes<Pack>(row + x);
+    }
     const Color32* pixels;
     int width;
     int height;
@@ -79,9 +88,15 @@ struct ImageSampler {
 /// Float source (a canvas drawn into another).
 struct CanvasSampler {
     explicit CanvasSampler(const RenderTexture& t) : data(t.Row(0)), width(t.Width()), height(t.Height()) {}
+    using Element = float;
     static constexpr float kScale = 1.0f;
     const float* Row(int y) const { return data + static_cast<std::size_t>(y) * width * 4; }
     static Texel4 At(const float* row, int x) { return texel::Load(row + x * 4); }
+    /// The pack of texels from x on.
+    template <class Pack>
+    [[gnu::always_inline]] static Pack PackAt(const float* row, int x) {
+        return texel::LoadPack<Pack>(row + x * 4);
+    }
     const float* data;
     int width;
     int height;
@@ -160,8 +175,32 @@ inline Turn MakeTurn(float degrees) {
     return {false, static_cast<float>(std::cos(r)), static_cast<float>(std::sin(r))};
 }
 
-// Row loops. Everything they use arrives by value, so it stays in registers while texels are
-// stored (a reference would have to be re-read after every store to the canvas).
+// Row loops. Every loop is written once over a texel pack: Texel4 on every target (SSE2, NEON),
+// Texel8 where the CPU has AVX2 (chosen at run time, see WideLanes). Each lane does the scalar
+// operations in the scalar order (no fused multiply-add: the build has -ffp-contract=off), so both
+// widths give the same bits.
+
+/// Whether draws take the AVX2 loops: the CPU has them and AllowWideLanes has not switched them off.
+bool WideLanes();
+/// false keeps draws on the portable loops; true gives them back whatever the CPU offers. Tests and
+/// benchmarks use it to run both paths on one machine.
+void AllowWideLanes(bool allow);
+/// A buffer of at least `floats` floats that belongs to the calling thread, kept between draws.
+float* RowScratch(std::size_t floats);
+
+/// The sample replaces the texel.
+struct Overwrite {
+    template <class Pack>
+    [[gnu::always_inline]] Pack operator()(Pack /*canvas*/, Pack sample) const {
+        return sample;
+    }
+};
+
+/// An op that takes Texel8 as well as Texel4 runs on the wide loops where the CPU has them.
+template <class Op>
+concept WideOp = requires(const Op& op, Texel8 v) {
+    { op(v, v) } -> std::same_as<Texel8>;
+};
 
 /// Where the rows of the target start: texel (x, y) is at base + y * stride + x * 4.
 struct TargetRows {
@@ -170,31 +209,131 @@ struct TargetRows {
     float* Texel(int x, int y) const { return base + static_cast<std::size_t>(y) * stride + x * 4; }
 };
 
-/// One source texel per target texel: no interpolation.
-template <class Sampler, class Op>
-void ExactRows(TargetRows rows, PixelRange range, int offX, int offY, Sampler src, Op op, int yb, int ye) {
-    for (int y = yb; y < ye; ++y) {
-        float* p = rows.Texel(range.x0, y);
-        const auto* from = src.Row(y - offY);
-        for (int x = range.x0; x < range.x1; ++x, p += 4) {
-            texel::Store(p, op(texel::Load(p), Sampler::At(from, x - offX) * Sampler::kScale));
-        }
+/// texels of a canvas row become op(texel, sample.At(i)), a pack at a time; the last texels that
+/// do not fill a pack go one by one.
+template <class Pack, class Samples, class Op>
+[[gnu::always_inline]] inline void BlendRow(float* p, int texels, Samples samples, Op op) {
+    constexpr int n = texel::kTexelsIn<Pack>;
+    int i = 0;
+    for (; i + n <= texels; i += n) {
+        texel::StorePack(p + 4 * i, op(texel::LoadPack<Pack>(p + 4 * i), samples.template At<Pack>(i)));
+    }
+    for (; i < texels; ++i) {
+        texel::Store(p + 4 * i, op(texel::Load(p + 4 * i), samples.template At<Texel4>(i)));
     }
 }
 
-/// Axis-aligned stretch: column taps are computed once per draw, the row tap once per row.
+/// Samples of a 1:1 draw: the source row itself.
+template <class Sampler>
+struct SourceSamples {
+    const typename Sampler::Element* row;
+    template <class Pack>
+    [[gnu::always_inline]] Pack At(int i) const {
+        return Sampler::template PackAt<Pack>(row, i) * Sampler::kScale;
+    }
+};
+
+/// Samples on a source row, already lerped across (Bilinear's `top` with ty.f == 0).
+struct RowSamples {
+    const float* top;
+    float scale;
+    template <class Pack>
+    [[gnu::always_inline]] Pack At(int i) const {
+        return texel::LoadPack<Pack>(top + 4 * i) * scale;
+    }
+};
+
+/// Samples between two source rows lerped across: Bilinear's `Lerp(top, bottom, ty.f)`.
+struct BetweenRowSamples {
+    const float* top;
+    const float* bottom;
+    float f;
+    float scale;
+    template <class Pack>
+    [[gnu::always_inline]] Pack At(int i) const {
+        return texel::Lerp(texel::LoadPack<Pack>(top + 4 * i), texel::LoadPack<Pack>(bottom + 4 * i), f) * scale;
+    }
+};
+
+/// Samples made beforehand, one texel each.
+struct BufferSamples {
+    const float* texels;
+    template <class Pack>
+    [[gnu::always_inline]] Pack At(int i) const {
+        return texel::LoadPack<Pack>(texels + 4 * i);
+    }
+};
+
+/// One source texel per target texel: no interpolation.
 template <class Sampler, class Op>
-void StretchedRows(TargetRows rows, PixelRange range, const Tap* taps, double rectY, double scaleY,
-                   Sampler src, Op op, int yb, int ye) {
-    const int columns = range.x1 - range.x0;
-    for (int y = yb; y < ye; ++y) {
-        float* p = rows.Texel(range.x0, y);
-        const Tap ty = MakeTap(static_cast<float>((y + 0.5 - rectY) * scaleY - 0.5), src.height);
-        for (int i = 0; i < columns; ++i, p += 4) {
-            texel::Store(p, op(texel::Load(p), Bilinear(src, taps[i], ty)));
+struct ExactJob {
+    TargetRows rows;
+    PixelRange range;
+    int offX, offY;
+    Sampler src;
+    Op op;
+
+    template <class Pack>
+    [[gnu::always_inline]] static void Rows(ExactJob job, int yb, int ye) {
+        const int columns = job.range.x1 - job.range.x0;
+        for (int y = yb; y < ye; ++y) {
+            const SourceSamples<Sampler> samples{job.src.Row(y - job.offY) + (job.range.x0 - job.offX)};
+            BlendRow<Pack>(job.rows.Texel(job.range.x0, y), columns, samples, job.op);
         }
     }
-}
+};
+
+/// Axis-aligned stretch: column taps are computed once per draw, the row tap once per row. Each
+/// source row is lerped across at the column taps once and kept while the target rows that use
+/// it are drawn (Bilinear's horizontal step, done once instead of once per target row); a target
+/// row then only lerps between two kept rows.
+template <class Sampler, class Op>
+struct StretchedJob {
+    TargetRows rows;
+    PixelRange range;
+    const Tap* taps;
+    double rectY, scaleY;
+    Sampler src;
+    Op op;
+
+    template <class Pack>
+    [[gnu::always_inline]] static void Rows(StretchedJob job, int yb, int ye) {
+        const int columns = job.range.x1 - job.range.x0;
+        float* kept[2];
+        kept[0] = RowScratch(static_cast<std::size_t>(columns) * 8);
+        kept[1] = kept[0] + static_cast<std::size_t>(columns) * 4;
+        int keptRow[2] = {-1, -1};
+        // The kept copy of source row r, made if needed in the slot that does not hold `keep`.
+        auto fetch = [&](int r, int keep) -> const float* {
+            for (int k = 0; k < 2; ++k) {
+                if (keptRow[k] == r) {
+                    return kept[k];
+                }
+            }
+            const int k = keptRow[0] == keep ? 1 : 0;
+            const auto* from = job.src.Row(r);
+            float* out = kept[k];
+            for (int i = 0; i < columns; ++i) {
+                const Tap tx = job.taps[i];
+                texel::Store(out + 4 * i, texel::Lerp(Sampler::At(from, tx.i0), Sampler::At(from, tx.i1), tx.f));
+            }
+            keptRow[k] = r;
+            return out;
+        };
+        for (int y = yb; y < ye; ++y) {
+            float* p = job.rows.Texel(job.range.x0, y);
+            const Tap ty =
+                MakeTap(static_cast<float>((y + 0.5 - job.rectY) * job.scaleY - 0.5), job.src.height);
+            const float* top = fetch(ty.i0, ty.i1);
+            if (ty.f == 0.0f) {
+                BlendRow<Pack>(p, columns, RowSamples{top, Sampler::kScale}, job.op);
+            } else {
+                const float* bottom = fetch(ty.i1, ty.i0);
+                BlendRow<Pack>(p, columns, BetweenRowSamples{top, bottom, ty.f, Sampler::kScale}, job.op);
+            }
+        }
+    }
+};
 
 /// Geometry of a turned draw in normalised graphic coordinates (0..1 across the rect).
 struct TurnedFrame {
@@ -204,32 +343,71 @@ struct TurnedFrame {
 };
 
 /// Turned: each target pixel looks up its own point of the graphic; points that the turn carries
-/// outside the graphic's square sample transparent black.
+/// outside the graphic's square sample transparent black. A row's samples are made first, then
+/// blended into the canvas a pack at a time.
 template <class Sampler, class Op>
-void TurnedRows(TargetRows rows, PixelRange range, TurnedFrame f, Sampler src, Op op, int yb, int ye) {
-    // Positions in source texels (centres at integers), stepped along the row.
-    const float w = static_cast<float>(src.width);
-    const float h = static_cast<float>(src.height);
-    const float xStep = f.cos * f.invW * w;
-    const float yStep = -f.sin * f.invH * h;
-    const float dx0 = static_cast<float>(range.x0) + 0.5f - f.cx;
-    for (int y = yb; y < ye; ++y) {
-        float* p = rows.Texel(range.x0, y);
-        const float dy = static_cast<float>(y) + 0.5f - f.cy;
-        // Across the graphic and down it (its top row is at 0).
-        const float sx0 = ((dx0 * f.cos + dy * f.sin) * f.invW + 0.5f) * w - 0.5f;
-        const float sy0 = ((dy * f.cos - dx0 * f.sin) * f.invH + 0.5f) * h - 0.5f;
-        for (int x = range.x0; x < range.x1; ++x, p += 4) {
-            const float i = static_cast<float>(x - range.x0);
-            const float sx = sx0 + i * xStep;
-            const float sy = sy0 + i * yStep;
-            Texel4 sample = texel::Splat(0.0f);
-            if (sx >= -0.5f && sx < w - 0.5f && sy >= -0.5f && sy < h - 0.5f) {
-                sample = Bilinear(src, MakeInsideTap(sx, src.width), MakeInsideTap(sy, src.height));
+struct TurnedJob {
+    TargetRows rows;
+    PixelRange range;
+    TurnedFrame f;
+    Sampler src;
+    Op op;
+
+    template <class Pack>
+    [[gnu::always_inline]] static void Rows(TurnedJob job, int yb, int ye) {
+        const TurnedFrame f = job.f;
+        const Sampler src = job.src;
+        const int columns = job.range.x1 - job.range.x0;
+        float* samples = RowScratch(static_cast<std::size_t>(columns) * 4);
+        // Positions in source texels (centres at integers), stepped along the row.
+        const float w = static_cast<float>(src.width);
+        const float h = static_cast<float>(src.height);
+        const float xStep = f.cos * f.invW * w;
+        const float yStep = -f.sin * f.invH * h;
+        const float dx0 = static_cast<float>(job.range.x0) + 0.5f - f.cx;
+        for (int y = yb; y < ye; ++y) {
+            const float dy = static_cast<float>(y) + 0.5f - f.cy;
+            // Across the graphic and down it (its top row is at 0).
+            const float sx0 = ((dx0 * f.cos + dy * f.sin) * f.invW + 0.5f) * w - 0.5f;
+            const float sy0 = ((dy * f.cos - dx0 * f.sin) * f.invH + 0.5f) * h - 0.5f;
+            for (int x = 0; x < columns; ++x) {
+                const float i = static_cast<float>(x);
+                const float sx = sx0 + i * xStep;
+                const float sy = sy0 + i * yStep;
+                Texel4 sample = texel::Splat(0.0f);
+                if (sx >= -0.5f && sx < w - 0.5f && sy >= -0.5f && sy < h - 0.5f) {
+                    sample = Bilinear(src, MakeInsideTap(sx, src.width), MakeInsideTap(sy, src.height));
+                }
+                texel::Store(samples + 4 * x, sample);
             }
-            texel::Store(p, op(texel::Load(p), sample));
+            BlendRow<Pack>(job.rows.Texel(job.range.x0, y), columns, BufferSamples{samples}, job.op);
         }
     }
+};
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define OFFROAD_CANVAS_WIDE_LANES 1
+/// A job's rows compiled for AVX2; only called where WideLanes() says the CPU has it.
+template <class Job>
+__attribute__((target("avx2"))) void WideRows(Job job, int yb, int ye) {
+    Job::template Rows<Texel8>(job, yb, ye);
+}
+#endif
+
+/// Shares a job's rows over the pool, on the widest loops the CPU and the op allow.
+template <class Job>
+void RunRows(const Job& job, PixelRange range) {
+    RowPool& pool = RowPool::Shared();
+    const int columns = range.x1 - range.x0;
+#if defined(OFFROAD_CANVAS_WIDE_LANES)
+    if constexpr (WideOp<decltype(job.op)>) {
+        if (WideLanes()) {
+            pool.For(range.y0, range.y1, columns, [job](int yb, int ye) { WideRows(job, yb, ye); });
+            return;
+        }
+    }
+#endif
+    pool.For(range.y0, range.y1, columns, [job](int yb, int ye) { Job::template Rows<Texel4>(job, yb, ye); });
 }
 
 /// Draws `src` stretched over `rect` of `target`, each covered texel becoming op(texel, sample).
@@ -241,33 +419,26 @@ void Draw(RenderTexture& target, const Rect& rect, const Sampler& src, float rot
     }
     const int columns = range.x1 - range.x0;
     const TargetRows rows{target.Row(0), static_cast<std::size_t>(target.Width()) * 4};
-    RowPool& pool = RowPool::Shared();
     const Turn turn = MakeTurn(rotationDegrees);
 
     if (!turn.none) {
         const TurnedFrame frame{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f, turn.cos, turn.sin,
                                 1.0f / rect.width,          1.0f / rect.height};
-        pool.For(range.y0, range.y1, columns,
-                 [=](int yb, int ye) { TurnedRows(rows, range, frame, src, op, yb, ye); });
+        RunRows(TurnedJob<Sampler, Op>{rows, range, frame, src, op}, range);
     } else {
         const double scaleX = src.width / static_cast<double>(rect.width);
         const double scaleY = src.height / static_cast<double>(rect.height);
         if (scaleX == 1.0 && scaleY == 1.0 && rect.x == std::floor(rect.x) && rect.y == std::floor(rect.y)) {
             const int offX = static_cast<int>(rect.x);
             const int offY = static_cast<int>(rect.y);
-            pool.For(range.y0, range.y1, columns,
-                     [=](int yb, int ye) { ExactRows(rows, range, offX, offY, src, op, yb, ye); });
+            RunRows(ExactJob<Sampler, Op>{rows, range, offX, offY, src, op}, range);
         } else {
             std::vector<Tap> taps(static_cast<std::size_t>(columns));
             for (int x = range.x0; x < range.x1; ++x) {
                 taps[x - range.x0] =
                     MakeTap(static_cast<float>((x + 0.5 - rect.x) * scaleX - 0.5), src.width);
             }
-            const Tap* tapData = taps.data();
-            const double rectY = rect.y;
-            pool.For(range.y0, range.y1, columns, [=](int yb, int ye) {
-                StretchedRows(rows, range, tapData, rectY, scaleY, src, op, yb, ye);
-            });
+            RunRows(StretchedJob<Sampler, Op>{rows, range, taps.data(), rect.y, scaleY, src, op}, range);
         }
     }
     target.MarkChangedRect({range.x0, range.y0, range.x1, range.y1});
@@ -284,11 +455,20 @@ void DrawSource(RenderTexture& target, const Rect& rect, const Texture& source, 
     }
 }
 
+/// A brush's per-pixel function with its parameters, for every pack width the brush takes.
+template <class Brush>
+struct BrushOp {
+    typename Brush::Params params;
+    template <class Pack>
+        requires requires(Pack v, const typename Brush::Params& p) { Brush::Apply(v, v, p); }
+    [[gnu::always_inline]] Pack operator()(Pack canvas, Pack sample) const {
+        return Brush::Apply(canvas, sample, params);
+    }
+};
+
 template <class Brush>
 void RunBrushPass(const CanvasPassContext& ctx) {
-    const typename Brush::Params params = Brush::Prepare(*ctx.material);
-    DrawSource(*ctx.target, ctx.rect, *ctx.source, ctx.rotationDegrees,
-               [params](Texel4 canvas, Texel4 sample) { return Brush::Apply(canvas, sample, params); });
+    DrawSource(*ctx.target, ctx.rect, *ctx.source, ctx.rotationDegrees, BrushOp<Brush>{Brush::Prepare(*ctx.material)});
 }
 
 }  // namespace canvas_kernel
