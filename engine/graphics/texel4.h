@@ -127,15 +127,6 @@ template <class Pack>
 [[gnu::always_inline]] inline Pack Lerp(Pack from, Pack to, float t) {
     return from + (to - from) * t;
 }
-/// The bytes of kTexelsIn<Pack> consecutive 8-bit texels as floats 0..255 (exact).
-template <class Pack>
-[[gnu::always_inline]] inline Pack PackFromBytes(const Color32* c) {
-    typedef std::uint8_t Bytes __attribute__((vector_size(sizeof(Pack) / sizeof(float))));
-    Bytes b;
-    std::memcpy(&b, c, sizeof b);
-    return __builtin_convertvector(b, Pack);
-}
-
 /// Bytes of an 8-bit texel as floats 0..255.
 inline Texel4 FromBytes(const Color32& c) {
     const auto word = std::bit_cast<std::int32_t>(c);
@@ -148,6 +139,27 @@ inline Texel4 FromBytes(const Color32& c) {
     const auto b = std::bit_cast<Bytes4>(word);
     return __builtin_convertvector(b, Texel4);
 #endif
+}
+/// The bytes of kTexelsIn<Pack> consecutive 8-bit texels as floats 0..255 (exact).
+template <class Pack>
+[[gnu::always_inline]] inline Pack PackFromBytes(const Color32* c) {
+    if constexpr (kTexelsIn<Pack> == 1) {
+        return FromBytes(*c);
+    } else {
+#if defined(__SSE2__)
+        // Widened with SSE2 steps: a generic conversion of eight bytes becomes eight scalar ones.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)), zero);
+        const auto lo = reinterpret_cast<Texel4>(_mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero)));
+        const auto hi = reinterpret_cast<Texel4>(_mm_cvtepi32_ps(_mm_unpackhi_epi16(words, zero)));
+        return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+#else
+        typedef std::uint8_t Bytes __attribute__((vector_size(sizeof(Pack) / sizeof(float))));
+        Bytes b;
+        std::memcpy(&b, c, sizeof b);
+        return __builtin_convertvector(b, Pack);
+#endif
+    }
 }
 /// Lanes clamped to 0..1 (NaN as 0), times 255, rounded to the nearest step.
 inline Color32 ToBytes(Texel4 v) {
