@@ -85,11 +85,9 @@ struct ImageSampler {
     int height;
 };
 
-/// Float source (a canvas drawn into another).
-struct CanvasSampler {
-    explicit CanvasSampler(const RenderTexture& t) : data(t.Row(0)), width(t.Width()), height(t.Height()) {}
+/// A source of four floats a texel.
+struct FloatTexelSampler {
     using Element = float;
-    static constexpr float kScale = 1.0f;
     const float* Row(int y) const { return data + static_cast<std::size_t>(y) * width * 4; }
     static Texel4 At(const float* row, int x) { return texel::Load(row + x * 4); }
     /// The pack of texels from x on.
@@ -100,6 +98,18 @@ struct CanvasSampler {
     const float* data;
     int width;
     int height;
+};
+
+/// Float source (a canvas drawn into another).
+struct CanvasSampler : FloatTexelSampler {
+    explicit CanvasSampler(const RenderTexture& t) : FloatTexelSampler{t.Row(0), t.Width(), t.Height()} {}
+    static constexpr float kScale = 1.0f;
+};
+
+/// An 8-bit source read from its float copy (Texture2D::FloatTexels): the values ImageSampler
+/// converts at every tap, converted once.
+struct ConvertedImageSampler : FloatTexelSampler {
+    static constexpr float kScale = ImageSampler::kScale;
 };
 
 /// The two source texels along one axis and the weight of the second, clamped to the edge.
@@ -251,7 +261,8 @@ struct BetweenRowSamples {
     float scale;
     template <class Pack>
     [[gnu::always_inline]] Pack At(int i) const {
-        return texel::Lerp(texel::LoadPack<Pack>(top + 4 * i), texel::LoadPack<Pack>(bottom + 4 * i), f) * scale;
+        return texel::Lerp(texel::LoadPack<Pack>(top + 4 * i), texel::LoadPack<Pack>(bottom + 4 * i), f) *
+               scale;
     }
 };
 
@@ -315,7 +326,8 @@ struct StretchedJob {
             float* out = kept[k];
             for (int i = 0; i < columns; ++i) {
                 const Tap tx = job.taps[i];
-                texel::Store(out + 4 * i, texel::Lerp(Sampler::At(from, tx.i0), Sampler::At(from, tx.i1), tx.f));
+                texel::Store(out + 4 * i,
+                             texel::Lerp(Sampler::At(from, tx.i0), Sampler::At(from, tx.i1), tx.f));
             }
             keptRow[k] = r;
             return out;
@@ -358,7 +370,9 @@ struct TurnedJob {
         const TurnedFrame f = job.f;
         const Sampler src = job.src;
         const int columns = job.range.x1 - job.range.x0;
-        float* samples = RowScratch(static_cast<std::size_t>(columns) * 4);
+        float* samples = RowScratch(static_cast<std::size_t>(columns) * 6);
+        float* across = samples + static_cast<std::size_t>(columns) * 4;
+        float* down = across + columns;
         // Positions in source texels (centres at integers), stepped along the row.
         const float w = static_cast<float>(src.width);
         const float h = static_cast<float>(src.height);
@@ -372,8 +386,12 @@ struct TurnedJob {
             const float sy0 = ((dy * f.cos - dx0 * f.sin) * f.invH + 0.5f) * h - 0.5f;
             for (int x = 0; x < columns; ++x) {
                 const float i = static_cast<float>(x);
-                const float sx = sx0 + i * xStep;
-                const float sy = sy0 + i * yStep;
+                across[x] = sx0 + i * xStep;
+                down[x] = sy0 + i * yStep;
+            }
+            for (int x = 0; x < columns; ++x) {
+                const float sx = across[x];
+                const float sy = down[x];
                 Texel4 sample = texel::Splat(0.0f);
                 if (sx >= -0.5f && sx < w - 0.5f && sy >= -0.5f && sy < h - 0.5f) {
                     sample = Bilinear(src, MakeInsideTap(sx, src.width), MakeInsideTap(sy, src.height));
@@ -444,12 +462,24 @@ void Draw(RenderTexture& target, const Rect& rect, const Sampler& src, float rot
     target.MarkChangedRect({range.x0, range.y0, range.x1, range.y1});
 }
 
+/// Largest picture a turned draw reads from its float copy (four times the picture's bytes).
+inline constexpr long kMaxConvertedTexels = 512 * 512;
+
 /// As Draw, with the sampler chosen from the source's texel format.
 template <class Op>
 void DrawSource(RenderTexture& target, const Rect& rect, const Texture& source, float rotationDegrees,
                 const Op& op) {
     if (source.Kind() == TextureKind::Image) {
-        Draw(target, rect, ImageSampler(static_cast<const Texture2D&>(source)), rotationDegrees, op);
+        const auto& image = static_cast<const Texture2D&>(source);
+        // A turned draw taps four texels for every pixel, so it reads floats converted once.
+        if (!MakeTurn(rotationDegrees).none &&
+            static_cast<long>(image.Width()) * image.Height() <= kMaxConvertedTexels) {
+            const std::shared_ptr<const std::vector<float>> floats = image.FloatTexels();
+            Draw(target, rect, ConvertedImageSampler{{floats->data(), image.Width(), image.Height()}},
+                 rotationDegrees, op);
+            return;
+        }
+        Draw(target, rect, ImageSampler(image), rotationDegrees, op);
     } else {
         Draw(target, rect, CanvasSampler(static_cast<const RenderTexture&>(source)), rotationDegrees, op);
     }
@@ -460,7 +490,7 @@ template <class Brush>
 struct BrushOp {
     typename Brush::Params params;
     template <class Pack>
-        requires requires(Pack v, const typename Brush::Params& p) { Brush::Apply(v, v, p); }
+    requires requires(Pack v, const typename Brush::Params& p) { Brush::Apply(v, v, p); }
     [[gnu::always_inline]] Pack operator()(Pack canvas, Pack sample) const {
         return Brush::Apply(canvas, sample, params);
     }
@@ -468,7 +498,8 @@ struct BrushOp {
 
 template <class Brush>
 void RunBrushPass(const CanvasPassContext& ctx) {
-    DrawSource(*ctx.target, ctx.rect, *ctx.source, ctx.rotationDegrees, BrushOp<Brush>{Brush::Prepare(*ctx.material)});
+    DrawSource(*ctx.target, ctx.rect, *ctx.source, ctx.rotationDegrees,
+               BrushOp<Brush>{Brush::Prepare(*ctx.material)});
 }
 
 }  // namespace canvas_kernel

@@ -27,8 +27,9 @@ struct FurrowBrush {
         const Pack weighted = sample * texel::Repeat<Pack>(0.25f, 0.625f, 0.125f, 0.0f);
         const Pack brightness =
             texel::Broadcast<0>(weighted) + texel::Broadcast<1>(weighted) + texel::Broadcast<2>(weighted);
-        const Pack mark = texel::Select(texel::Repeat<Pack>(0.0f, 1.0f, 0.0f, 0.0f) != 0.0f, 1.0f - brightness,
-                                        texel::Repeat<Pack>(p.height, 0.0f, p.wetness, 1.0f));
+        const Pack mark =
+            texel::Select(texel::Repeat<Pack>(0.0f, 1.0f, 0.0f, 0.0f) != 0.0f, 1.0f - brightness,
+                          texel::Repeat<Pack>(p.height, 0.0f, p.wetness, 1.0f));
         return texel::Lerp(canvas, texel::Max(mark, canvas), k);
     }
 };

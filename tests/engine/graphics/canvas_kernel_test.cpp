@@ -55,14 +55,17 @@ void ReferenceDraw(RenderTexture& target, const Rect& rect, const Sampler& src, 
                 const float sx = sx0 + i * (turn.cos * invW * w);
                 const float sy = sy0 + i * (-turn.sin * invH * h);
                 if (sx >= -0.5f && sx < w - 0.5f && sy >= -0.5f && sy < h - 0.5f) {
-                    sample = ck::Bilinear(src, ck::MakeInsideTap(sx, src.width), ck::MakeInsideTap(sy, src.height));
+                    sample = ck::Bilinear(src, ck::MakeInsideTap(sx, src.width),
+                                          ck::MakeInsideTap(sy, src.height));
                 }
             } else if (exact) {
                 sample = Sampler::At(src.Row(y - static_cast<int>(rect.y)), x - static_cast<int>(rect.x)) *
                          Sampler::kScale;
             } else {
-                const ck::Tap tx = ck::MakeTap(static_cast<float>((x + 0.5 - rect.x) * scaleX - 0.5), src.width);
-                const ck::Tap ty = ck::MakeTap(static_cast<float>((y + 0.5 - rect.y) * scaleY - 0.5), src.height);
+                const ck::Tap tx =
+                    ck::MakeTap(static_cast<float>((x + 0.5 - rect.x) * scaleX - 0.5), src.width);
+                const ck::Tap ty =
+                    ck::MakeTap(static_cast<float>((y + 0.5 - rect.y) * scaleY - 0.5), src.height);
                 sample = ck::Bilinear(src, tx, ty);
             }
             float* p = target.Row(y) + x * 4;
@@ -76,7 +79,8 @@ void ReferenceDraw(RenderTexture& target, const Rect& rect, const Texture& sourc
     if (source.Kind() == TextureKind::Image) {
         ReferenceDraw(target, rect, ck::ImageSampler(static_cast<const Texture2D&>(source)), degrees, op);
     } else {
-        ReferenceDraw(target, rect, ck::CanvasSampler(static_cast<const RenderTexture&>(source)), degrees, op);
+        ReferenceDraw(target, rect, ck::CanvasSampler(static_cast<const RenderTexture&>(source)), degrees,
+                      op);
     }
 }
 
@@ -152,8 +156,8 @@ struct Brush {
 // rows shared by one and by several threads, gives exactly the bits of the per-texel reference.
 TEST(CanvasKernel, EveryDrawGivesTheBitsOfThePerTexelReference) {
     std::vector<std::shared_ptr<const Texture>> sources = {
-        RandomImage(128, 128, 1), RandomImage(37, 23, 2), RandomImage(1, 5, 3),
-        RandomCanvas(45, 31, 4, true), RandomImage(203, 157, 5)};
+        RandomImage(128, 128, 1), RandomImage(37, 23, 2), RandomImage(1, 5, 3), RandomCanvas(45, 31, 4, true),
+        RandomImage(203, 157, 5)};
     const std::vector<Case> cases = {
         {"1:1", 4, {0, 0, 203, 157}, 0.0f},
         {"1:1 shifted, partly outside", 1, {190, -7, 37, 23}, 0.0f},
@@ -271,4 +275,26 @@ TEST(CanvasKernel, WideLanesFollowTheSwitch) {
 #else
     EXPECT_FALSE(ck::WideLanes());
 #endif
+}
+
+// A turned draw reads the graphic's float copy; a change of the graphic between two draws is seen
+// by the second.
+TEST(CanvasKernel, TurnedDrawsSeeTheGraphicAsItIsNow) {
+    auto graphic = RandomImage(16, 16, 7);
+    auto brush = Material::Create(ShaderRegistry::kFurrowBrush);
+    brush->SetFloat("_Rotation", 30.0f);
+    const ReferenceOp op = [p = FurrowBrush::Prepare(*brush)](Texel4 c, Texel4 s) {
+        return FurrowReference(c, s, p);
+    };
+    auto ours = RandomCanvas(40, 40, 8, false);
+    auto expected = RandomCanvas(40, 40, 8, false);
+    const Rect rect{5, 5, 30, 30};
+    for (int round = 0; round < 2; ++round) {
+        CanvasDrawing(*ours).DrawTexture(rect, *graphic, *brush);
+        ReferenceDraw(*expected, rect, static_cast<const Texture&>(*graphic), 30.0f, op);
+        EXPECT_TRUE(canvas_test::SameTexels(*ours, *expected)) << "round " << round;
+        for (int i = 0; i < 16; ++i) {
+            graphic->SetPixel32(i, 15 - i, Color32{255, 0, 0, 255});
+        }
+    }
 }
