@@ -34,4 +34,12 @@ float* RowScratch(std::size_t floats) {
     return scratch.data();
 }
 
+std::int32_t* RowIndexScratch(std::size_t count) {
+    thread_local std::vector<std::int32_t> scratch;
+    if (scratch.size() < count) {
+        scratch.resize(count);
+    }
+    return scratch.data();
+}
+
 }  // namespace engine::canvas_kernel

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,8 @@ bool WideLanes();
 void AllowWideLanes(bool allow);
 /// A buffer of at least `floats` floats that belongs to the calling thread, kept between draws.
 float* RowScratch(std::size_t floats);
+/// As RowScratch, of 32-bit integers.
+std::int32_t* RowIndexScratch(std::size_t count);
 
 /// The sample replaces the texel.
 struct Overwrite {
@@ -237,9 +241,10 @@ template <class Pack, class Samples, class Op>
 template <class Sampler>
 struct SourceSamples {
     const typename Sampler::Element* row;
+    int first;  // the source texel of the first target texel
     template <class Pack>
     [[gnu::always_inline]] Pack At(int i) const {
-        return Sampler::template PackAt<Pack>(row, i) * Sampler::kScale;
+        return Sampler::template PackAt<Pack>(row, first + i) * Sampler::kScale;
     }
 };
 
@@ -288,7 +293,7 @@ struct ExactJob {
     [[gnu::always_inline]] static void Rows(ExactJob job, int yb, int ye) {
         const int columns = job.range.x1 - job.range.x0;
         for (int y = yb; y < ye; ++y) {
-            const SourceSamples<Sampler> samples{job.src.Row(y - job.offY) + (job.range.x0 - job.offX)};
+            const SourceSamples<Sampler> samples{job.src.Row(y - job.offY), job.range.x0 - job.offX};
             BlendRow<Pack>(job.rows.Texel(job.range.x0, y), columns, samples, job.op);
         }
     }
@@ -354,6 +359,36 @@ struct TurnedFrame {
     float invW, invH;  // 1 / rect size
 };
 
+/// MakeInsideTap on both axes for one pack of pixels (a lane each), with Turned's test of
+/// whether the point lies on the graphic: the same values, without a branch.
+template <class Pack>
+[[gnu::always_inline]] inline void PixelTaps(const float* across, const float* down, int width, int height,
+                                             std::int32_t* x0, std::int32_t* x1, std::int32_t* y0,
+                                             std::int32_t* y1, float* fx, float* fy, std::int32_t* inside) {
+    using Lanes = decltype(Pack{} < Pack{});
+    const Pack sx = texel::LoadPack<Pack>(across);
+    const Pack sy = texel::LoadPack<Pack>(down);
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const Lanes on = (sx >= -0.5f) & (sx < w - 0.5f) & (sy >= -0.5f) & (sy < h - 0.5f);
+    const Pack zero = texel::SplatPack<Pack>(0.0f);
+    auto axis = [&](Pack s, int size, std::int32_t* i0, std::int32_t* i1, float* f) {
+        const Pack c = texel::Select(on, s, zero);
+        const Lanes i = __builtin_convertvector(c + 1.0f, Lanes) - 1;  // floor, as c + 1 > 0
+        const Lanes low = i < 0;
+        const Lanes high = i >= size - 1;
+        const Lanes first = (i & ~low & ~high) | ((size - 1) & high);
+        const Lanes second = ((i + 1) & ~low & ~high) | (first & (low | high));
+        const Pack weight = texel::Select(low | high, zero, c - __builtin_convertvector(i, Pack));
+        std::memcpy(i0, &first, sizeof first);
+        std::memcpy(i1, &second, sizeof second);
+        std::memcpy(f, &weight, sizeof weight);
+    };
+    axis(sx, width, x0, x1, fx);
+    axis(sy, height, y0, y1, fy);
+    std::memcpy(inside, &on, sizeof on);
+}
+
 /// Turned: each target pixel looks up its own point of the graphic; points that the turn carries
 /// outside the graphic's square sample transparent black. A row's samples are made first, then
 /// blended into the canvas a pack at a time.
@@ -370,9 +405,20 @@ struct TurnedJob {
         const TurnedFrame f = job.f;
         const Sampler src = job.src;
         const int columns = job.range.x1 - job.range.x0;
-        float* samples = RowScratch(static_cast<std::size_t>(columns) * 6);
-        float* across = samples + static_cast<std::size_t>(columns) * 4;
-        float* down = across + columns;
+        // Per-pixel arrays padded to whole packs (the padding is worked out but never drawn).
+        constexpr int kLanes = 4 * texel::kTexelsIn<Pack>;
+        const std::size_t n = static_cast<std::size_t>((columns + kLanes - 1) / kLanes * kLanes);
+        float* samples = RowScratch(n * 8);
+        float* across = samples + n * 4;
+        float* down = across + n;
+        float* weightX = down + n;
+        float* weightY = weightX + n;
+        // The four taps of each pixel and whether it lies on the graphic.
+        std::int32_t* tapX0 = RowIndexScratch(n * 5);
+        std::int32_t* tapX1 = tapX0 + n;
+        std::int32_t* tapY0 = tapX1 + n;
+        std::int32_t* tapY1 = tapY0 + n;
+        std::int32_t* onGraphic = tapY1 + n;
         // Positions in source texels (centres at integers), stepped along the row.
         const float w = static_cast<float>(src.width);
         const float h = static_cast<float>(src.height);
@@ -384,19 +430,32 @@ struct TurnedJob {
             // Across the graphic and down it (its top row is at 0).
             const float sx0 = ((dx0 * f.cos + dy * f.sin) * f.invW + 0.5f) * w - 0.5f;
             const float sy0 = ((dy * f.cos - dx0 * f.sin) * f.invH + 0.5f) * h - 0.5f;
-            for (int x = 0; x < columns; ++x) {
+            for (int x = 0; x < static_cast<int>(n); ++x) {
                 const float i = static_cast<float>(x);
                 across[x] = sx0 + i * xStep;
                 down[x] = sy0 + i * yStep;
             }
+            // The taps of MakeInsideTap on both axes, a pack of pixels at a time, without
+            // branches; a pixel off the graphic taps texel 0 and is masked below.
+            for (int x = 0; x < columns; x += kLanes) {
+                PixelTaps<Pack>(across + x, down + x, src.width, src.height, tapX0 + x, tapX1 + x, tapY0 + x,
+                                tapY1 + x, weightX + x, weightY + x, onGraphic + x);
+            }
+            // Bilinear on those taps: a top row of zero weight stands alone, as there.
             for (int x = 0; x < columns; ++x) {
-                const float sx = across[x];
-                const float sy = down[x];
-                Texel4 sample = texel::Splat(0.0f);
-                if (sx >= -0.5f && sx < w - 0.5f && sy >= -0.5f && sy < h - 0.5f) {
-                    sample = Bilinear(src, MakeInsideTap(sx, src.width), MakeInsideTap(sy, src.height));
-                }
-                texel::Store(samples + 4 * x, sample);
+                const auto* upper = src.Row(tapY0[x]);
+                const auto* lower = src.Row(tapY1[x]);
+                const Texel4 top =
+                    texel::Lerp(Sampler::At(upper, tapX0[x]), Sampler::At(upper, tapX1[x]), weightX[x]);
+                const Texel4 bottom =
+                    texel::Lerp(Sampler::At(lower, tapX0[x]), Sampler::At(lower, tapX1[x]), weightX[x]);
+                const float fy = weightY[x];
+                const Texel4 value =
+                    texel::Select(texel::Splat(fy) == 0.0f, top, texel::Lerp(top, bottom, fy)) *
+                    Sampler::kScale;
+                const std::int32_t m = onGraphic[x];
+                texel::Store(samples + 4 * x,
+                             texel::Select(TexelMask4{m, m, m, m}, value, texel::Splat(0.0f)));
             }
             BlendRow<Pack>(job.rows.Texel(job.range.x0, y), columns, BufferSamples{samples}, job.op);
         }
@@ -462,7 +521,7 @@ void Draw(RenderTexture& target, const Rect& rect, const Sampler& src, float rot
     target.MarkChangedRect({range.x0, range.y0, range.x1, range.y1});
 }
 
-/// Largest picture a turned draw reads from its float copy (four times the picture's bytes).
+/// Largest picture a draw reads from its float copy (four times the picture's bytes).
 inline constexpr long kMaxConvertedTexels = 512 * 512;
 
 /// As Draw, with the sampler chosen from the source's texel format.
@@ -471,9 +530,9 @@ void DrawSource(RenderTexture& target, const Rect& rect, const Texture& source, 
                 const Op& op) {
     if (source.Kind() == TextureKind::Image) {
         const auto& image = static_cast<const Texture2D&>(source);
-        // A turned draw taps four texels for every pixel, so it reads floats converted once.
-        if (!MakeTurn(rotationDegrees).none &&
-            static_cast<long>(image.Width()) * image.Height() <= kMaxConvertedTexels) {
+        // Every texel is tapped several times (by neighbouring pixels, and four times a pixel when
+        // turned), so a graphic is read as floats converted once.
+        if (static_cast<long>(image.Width()) * image.Height() <= kMaxConvertedTexels) {
             const std::shared_ptr<const std::vector<float>> floats = image.FloatTexels();
             Draw(target, rect, ConvertedImageSampler{{floats->data(), image.Width(), image.Height()}},
                  rotationDegrees, op);

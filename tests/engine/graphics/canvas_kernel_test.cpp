@@ -162,6 +162,8 @@ TEST(CanvasKernel, EveryDrawGivesTheBitsOfThePerTexelReference) {
         {"1:1", 4, {0, 0, 203, 157}, 0.0f},
         {"1:1 shifted, partly outside", 1, {190, -7, 37, 23}, 0.0f},
         {"1:1 canvas source", 3, {11, 13, 45, 31}, 0.0f},
+        {"1:1 canvas source over the top left corner", 3, {-9, -4, 45, 31}, 0.0f},
+        {"1:1 over the left edge", 0, {-61, 20, 128, 128}, 0.0f},
         {"1:1 at a fraction of a texel", 1, {20.25f, 30.5f, 37, 23}, 0.0f},
         {"stretched up", 0, {37, 3, 150, 150}, 0.0f},
         {"stretched up, canvas source", 3, {-20, 5, 170, 130}, 0.0f},
