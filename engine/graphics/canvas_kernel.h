@@ -359,33 +359,37 @@ struct TurnedFrame {
     float invW, invH;  // 1 / rect size
 };
 
+/// MakeInsideTap on one axis for one pack of positions (a lane each); lanes where `on` is clear
+/// tap texel 0.
+template <class Pack, class Lanes>
+[[gnu::always_inline]] inline void AxisTaps(Pack s, Lanes on, int size, std::int32_t* i0, std::int32_t* i1,
+                                            float* f) {
+    const Pack zero = texel::SplatPack<Pack>(0.0f);
+    const Pack c = texel::Select(on, s, zero);
+    const Lanes i = __builtin_convertvector(c + 1.0f, Lanes) - 1;  // floor, as c + 1 > 0
+    const Lanes low = i < 0;
+    const Lanes high = i >= size - 1;
+    const Lanes first = (i & ~low & ~high) | ((size - 1) & high);
+    const Lanes second = ((i + 1) & ~low & ~high) | (first & (low | high));
+    const Pack weight = texel::Select(low | high, zero, c - __builtin_convertvector(i, Pack));
+    std::memcpy(i0, &first, sizeof first);
+    std::memcpy(i1, &second, sizeof second);
+    std::memcpy(f, &weight, sizeof weight);
+}
+
 /// MakeInsideTap on both axes for one pack of pixels (a lane each), with Turned's test of
 /// whether the point lies on the graphic: the same values, without a branch.
 template <class Pack>
 [[gnu::always_inline]] inline void PixelTaps(const float* across, const float* down, int width, int height,
                                              std::int32_t* x0, std::int32_t* x1, std::int32_t* y0,
                                              std::int32_t* y1, float* fx, float* fy, std::int32_t* inside) {
-    using Lanes = decltype(Pack{} < Pack{});
     const Pack sx = texel::LoadPack<Pack>(across);
     const Pack sy = texel::LoadPack<Pack>(down);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    const Lanes on = (sx >= -0.5f) & (sx < w - 0.5f) & (sy >= -0.5f) & (sy < h - 0.5f);
-    const Pack zero = texel::SplatPack<Pack>(0.0f);
-    auto axis = [&](Pack s, int size, std::int32_t* i0, std::int32_t* i1, float* f) {
-        const Pack c = texel::Select(on, s, zero);
-        const Lanes i = __builtin_convertvector(c + 1.0f, Lanes) - 1;  // floor, as c + 1 > 0
-        const Lanes low = i < 0;
-        const Lanes high = i >= size - 1;
-        const Lanes first = (i & ~low & ~high) | ((size - 1) & high);
-        const Lanes second = ((i + 1) & ~low & ~high) | (first & (low | high));
-        const Pack weight = texel::Select(low | high, zero, c - __builtin_convertvector(i, Pack));
-        std::memcpy(i0, &first, sizeof first);
-        std::memcpy(i1, &second, sizeof second);
-        std::memcpy(f, &weight, sizeof weight);
-    };
-    axis(sx, width, x0, x1, fx);
-    axis(sy, height, y0, y1, fy);
+    const auto on = (sx >= -0.5f) & (sx < w - 0.5f) & (sy >= -0.5f) & (sy < h - 0.5f);
+    AxisTaps(sx, on, width, x0, x1, fx);
+    AxisTaps(sy, on, height, y0, y1, fy);
     std::memcpy(inside, &on, sizeof on);
 }
 
