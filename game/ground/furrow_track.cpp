@@ -136,8 +136,9 @@ float Furrow_Track::StampYaw(const frw_TrackLayer& layer) const {
 }
 
 void Furrow_Track::StampSpaced(frw_TrackLayer& layer, float yaw) {
-    // A print that jumped this many spacings (a respawn, a teleport) starts afresh.
-    constexpr float kMaxGapSpacings = 4.0f;
+    // A print that jumped this many spacings (a respawn, a teleport) starts afresh; a slow frame's
+    // longer way is filled stamp by stamp.
+    constexpr float kMaxGapSpacings = 64.0f;
     const float spacing = layer.frw_StampSpacing;
     const glm::vec3 hitPoint = frw_Hit.point;
     glm::vec2 gap{hitPoint.x - layer.LastStampPoint.x, hitPoint.z - layer.LastStampPoint.z};
