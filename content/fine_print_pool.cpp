@@ -11,7 +11,6 @@
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/graphics/render_texture.h"
 #include "engine/graphics/shader_registry.h"
-#include "engine/graphics/texture2d.h"
 #include "engine/log/log.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
@@ -24,22 +23,6 @@ namespace content {
 namespace {
 
 constexpr std::uint64_t kNeverCleared = ~std::uint64_t{0};
-
-/// The clean picture of a tile: unmarked everywhere (all zero), so the decal shows nothing there.
-std::shared_ptr<engine::Texture2D> CleanTilePicture() {
-    static const std::shared_ptr<engine::Texture2D> picture = [] {
-        std::shared_ptr<engine::Texture2D> made = engine::Texture2D::Create(4, 4);
-        if (made) {
-            for (int y = 0; y < 4; ++y) {
-                for (int x = 0; x < 4; ++x) {
-                    made->SetPixel(x, y, engine::Color(0.0f, 0.0f, 0.0f, 0.0f));
-                }
-            }
-        }
-        return made;
-    }();
-    return picture;
-}
 
 }  // namespace
 
@@ -64,11 +47,6 @@ void FinePrintPool::Build(std::shared_ptr<const Terrain> terrain, const glm::vec
         return;
     }
     decal->SetColor("_Color", engine::Color(settings.colour.x, settings.colour.y, settings.colour.z));
-    std::shared_ptr<engine::Material> repairBrush =
-        engine::Material::Create(engine::ShaderRegistry::kRepairBrush);
-    if (repairBrush) {
-        repairBrush->SetFloat("_Opacity", settings.repairStep);
-    }
 
     // Texture coordinates run 0..1 over the tile, whatever its place: only the heights follow it.
     std::vector<glm::vec2> uvs;
@@ -89,12 +67,9 @@ void FinePrintPool::Build(std::shared_ptr<const Terrain> terrain, const glm::vec
         auto* surface = tile->AddComponent<game::Furrow_Object>();
         surface->frw_UseShaderType = true;
         surface->frw_CanvasQuality = static_cast<game::_frw_CanvasQuality>(settings.canvasQuality);
-        // Switched on once the pool has recorded the new canvas as clean (see Place): the set-up
-        // would otherwise compare every texel with the picture and keep a copy of all of it.
+        // No repair: a tile's prints last until the pool moves it, a few seconds after the vehicle
+        // left it, while the broad track beneath heals over minutes.
         surface->frw_SurfaceRepairShader = false;
-        surface->frw_SurfaceRepairShaderInterval = settings.repairInterval;
-        surface->frw_CanvasRepairCopy = CleanTilePicture();
-        surface->frw_RepairBrushType = repairBrush;
         surface->frw_Collider_GenerateMeshCollider = true;
         mTiles.emplace_back(tile);
         mSurfaces.emplace_back(surface);
@@ -182,9 +157,8 @@ void FinePrintPool::Clean(std::size_t tile) {
     if (!canvas || !*canvas || (*canvas)->Version() == mClearVersions[tile]) {
         return;
     }
-    // A new canvas is zero already; of a used one only the parts that may differ from the clean
-    // picture (the canvas's dirty tiles: what was stamped and not yet repaired) are cleared. Then
-    // every texel equals the picture, and the repair is told so: it goes only through new prints.
+    // A new canvas is zero already; of a used one only the parts stamped since its last clear (the
+    // canvas's dirty tiles) are cleared, and then recorded clean again.
     engine::RenderTexture& texels = **canvas;
     const std::vector<std::uint8_t>& dirty = texels.DirtyTiles();
     const int tiles = static_cast<int>(dirty.size());
@@ -201,7 +175,6 @@ void FinePrintPool::Clean(std::size_t tile) {
         texels.ForgetTile(i);
     }
     mClearVersions[tile] = (*canvas)->Version();
-    surface->frw_SurfaceRepairShader = true;
 }
 
 void FinePrintPool::LateUpdate() {

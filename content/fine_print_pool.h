@@ -34,12 +34,9 @@ struct FinePrintSettings {
     int tilesPerSide = 3;
     /// Side of a tile, metres; rounded up to whole terrain cells, so a tile lies on the terrain's
     /// own triangles.
-    float tileSide = 12.0f;
+    float tileSide = 16.0f;
     /// Canvas side of a tile (a _frw_CanvasQuality value; 2 = 512 pixels).
     int canvasQuality = 2;
-    /// Repair as on the firm ground, so the tread fades with the broad track beneath it.
-    float repairInterval = 8.0f;
-    float repairStep = 0.15f;
     /// Colour of the ground the prints are pressed into ("_Color" of the decal).
     glm::vec3 colour{0.55f, 0.47f, 0.36f};
 
@@ -53,7 +50,7 @@ struct FinePrintSettings {
 /// on the fine print layer) made of the terrain's own vertices and triangles. When the vehicle's
 /// tile changes, the tiles that fell out of the square around it move to the places that came in:
 /// their mesh and collider follow the terrain there and their canvas is cleared, so prints left on
-/// them vanish (the firm ground's coarse canvas keeps the broad track).
+/// them vanish (the firm ground's coarse canvas keeps the broad track). The tiles do not repair.
 class FinePrintPool : public engine::Behaviour {
 public:
     FinePrintSettings settings;

@@ -83,6 +83,7 @@ TEST_F(FinePrintPoolTest, ThePoolFollowsThePointRecyclingTheTilesLeftBehindClean
     const content::Terrain terrain = MakeTerrain(false);
     content::FinePrintSettings settings;
     settings.canvasQuality = 0;  // 128-pixel tiles: this test looks at places, not prints
+    settings.tileSide = 11.0f;   // rounded up to three 4 m cells
     Build(terrain, settings);
     ASSERT_EQ(mPool->Tiles().size(), 9u);
     ASSERT_EQ(mPool->CellsPerTile(), 3);
@@ -157,74 +158,98 @@ TEST_F(FinePrintPoolTest, ThePoolFollowsThePointRecyclingTheTilesLeftBehindClean
 
 TEST_F(FinePrintPoolTest, AWheelLeavesATreadPrintAsWideAsTheTyreOnATileAndTheBroadTrackBelow) {
     const content::Terrain terrain = MakeTerrain(true);
-    const content::FinePrintSettings settings;  // 512 pixels over 12 m
-    Build(terrain, settings, [](Scene& s) {
-        GameObject* sled = s.CreateObject("sled");
-        sled->GetTransform()->SetPosition({1.25f, 0.0f, -3.0f});
-        content::WheelTrackSettings tracks;
-        tracks.trackSize = 2.0f;
-        tracks.treadLayers = content::kFinePrintLayers;
-        tracks.treadPixelsPerMetre = content::FinePrintSettings{}.PixelsPerMetre();
-        tracks.tyreWidths = {kTyreWidth};
-        content::AddWheelTrackEmitters(sled, std::vector<glm::vec3>{{0.0f, 0.5f, 0.0f}}, tracks);
-    });
-    Transform* sled = Active()->FindObject("sled")->GetTransform();
-    // Four metres along +z at 3 m/s.
-    for (int frame = 0; frame < 80; ++frame) {
-        sled->SetPosition(sled->Position() + glm::vec3(0.0f, 0.0f, 0.05f));
-        Frames(1);
-    }
-    const int tile = TileAt(1.25f, -1.0f);
-    ASSERT_GE(tile, 0);
-    const RenderTexture& canvas = CanvasOf(static_cast<std::size_t>(tile));
-    const glm::vec2 corner = TileCorner(mPool->TileCells()[static_cast<std::size_t>(tile)]);
-    const float density = settings.PixelsPerMetre();
-    const auto pixelX = [&](float x) { return static_cast<int>((x - corner.x) * density); };
-    const auto pixelY = [&](float z) {
-        return canvas.Height() - 1 - static_cast<int>((z - corner.y) * density);
-    };
-
-    // Across the print: as wide as the tyre at the tile's density, give or take a texel or two.
-    std::vector<int> widths;
-    for (float z = -2.5f; z <= 0.5f; z += 0.05f) {
-        int width = 0;
-        for (int x = pixelX(1.25f) - 30; x <= pixelX(1.25f) + 30; ++x) {
-            width += canvas.GetPixel(x, pixelY(z)).a > 0.25f ? 1 : 0;
+    const content::FinePrintSettings settings;  // 512 pixels over 16 m
+    // At 3 m/s in frames of 1/60 s, and in slow frames of over a metre: the print goes on
+    // patch by patch either way.
+    for (const float step : {0.05f, 1.3f}) {
+        SCOPED_TRACE(testing::Message() << step << " m a frame");
+        mEngine.reset();
+        Build(terrain, settings, [](Scene& s) {
+            GameObject* sled = s.CreateObject("sled");
+            sled->GetTransform()->SetPosition({1.25f, 0.0f, -2.0f});
+            content::WheelTrackSettings tracks;
+            tracks.trackSize = 2.0f;
+            tracks.treadLayers = content::kFinePrintLayers;
+            tracks.treadPixelsPerMetre = content::FinePrintSettings{}.PixelsPerMetre();
+            tracks.tyreWidths = {kTyreWidth};
+            content::AddWheelTrackEmitters(sled, std::vector<glm::vec3>{{0.0f, 0.5f, 0.0f}}, tracks);
+        });
+        Transform* sled = Active()->FindObject("sled")->GetTransform();
+        // Across the edge between two tiles at z = 0 and on for 4.5 m.
+        for (int frame = 0; frame < static_cast<int>(std::lround(6.5f / step)); ++frame) {
+            sled->SetPosition(sled->Position() + glm::vec3(0.0f, 0.0f, step));
+            Frames(1);
         }
-        widths.push_back(width);
-    }
-    std::sort(widths.begin(), widths.end());
-    const float expected = kTyreWidth * density;
-    EXPECT_NEAR(widths[widths.size() / 2], expected, 2.0f) << "median print width, texels";
+        const int tile = TileAt(1.25f, 3.0f);
+        ASSERT_GE(tile, 0);
+        const RenderTexture& canvas = CanvasOf(static_cast<std::size_t>(tile));
+        const glm::vec2 corner = TileCorner(mPool->TileCells()[static_cast<std::size_t>(tile)]);
+        const float density = settings.PixelsPerMetre();
+        const auto pixelX = [&](float x) { return static_cast<int>((x - corner.x) * density); };
+        const auto pixelY = [&](float z) {
+            return canvas.Height() - 1 - static_cast<int>((z - corner.y) * density);
+        };
 
-    // Along the print: lugs and grooves, each lug a tyre width over two long, not a smear.
-    std::vector<float> darkness;
-    for (int y = pixelY(0.5f); y <= pixelY(-2.5f); ++y) {
-        darkness.push_back(canvas.GetPixel(pixelX(1.25f) + 2, y).g);
-    }
-    const auto [low, high] = std::minmax_element(darkness.begin(), darkness.end());
-    EXPECT_GT(*high - *low, 0.3f) << "lugs against grooves";
-    const float middle = 0.5f * (*high + *low);
-    int lugs = 0;
-    for (std::size_t i = 1; i < darkness.size(); ++i) {
-        lugs += darkness[i - 1] < middle && darkness[i] >= middle ? 1 : 0;
-    }
-    const float lugsExpected = 3.0f / (kTyreWidth / 2.0f);
-    EXPECT_GT(lugs, 0.7f * lugsExpected);
-    EXPECT_LT(lugs, 1.3f * lugsExpected);
-
-    // The firm ground's coarse canvas keeps its broad track under the same wheel.
-    const RenderTexture& coarse =
-        *Active()->FindObject("Terrain")->GetComponent<game::Furrow_Object>()->frw_RenderTex();
-    const float coarseDensity = coarse.Width() / kMapSide;
-    const int cx = static_cast<int>((1.25f + kMapSide * 0.5f) * coarseDensity);
-    const int cy = coarse.Height() - 1 - static_cast<int>((-1.0f + kMapSide * 0.5f) * coarseDensity);
-    float coarseDepth = 0.0f;
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            coarseDepth = std::max(coarseDepth, coarse.GetPixel(cx + dx, cy + dy).r);
+        // Across the print: as wide as the tyre at the tile's density, give or take a texel or two.
+        std::vector<int> widths;
+        for (float z = 1.5f; z <= 4.5f; z += 0.05f) {
+            int width = 0;
+            for (int x = pixelX(1.25f) - 30; x <= pixelX(1.25f) + 30; ++x) {
+                width += canvas.GetPixel(x, pixelY(z)).a > 0.25f ? 1 : 0;
+            }
+            widths.push_back(width);
         }
+        std::sort(widths.begin(), widths.end());
+        const float expected = kTyreWidth * density;
+        EXPECT_NEAR(widths[widths.size() / 2], expected, 2.0f) << "median print width, texels";
+
+        // Along the print: lugs and grooves, each lug a tyre width over two long, not a smear.
+        std::vector<float> darkness;
+        for (int y = pixelY(4.5f); y <= pixelY(1.5f); ++y) {
+            darkness.push_back(canvas.GetPixel(pixelX(1.25f) + 2, y).g);
+        }
+        const auto [low, high] = std::minmax_element(darkness.begin(), darkness.end());
+        EXPECT_GT(*high - *low, 0.3f) << "lugs against grooves";
+        const float middle = 0.5f * (*high + *low);
+        int lugs = 0;
+        for (std::size_t i = 1; i < darkness.size(); ++i) {
+            lugs += darkness[i - 1] < middle && darkness[i] >= middle ? 1 : 0;
+        }
+        const float lugsExpected = 3.0f / (kTyreWidth / 2.0f);
+        EXPECT_GT(lugs, 0.7f * lugsExpected);
+        EXPECT_LT(lugs, 1.3f * lugsExpected);
+
+        // Where the print crosses from one tile to the next (z = 0) both tiles hold it up to their
+        // edge: no notch of a half patch missing.
+        const auto widthAt = [&](float z) {
+            const int t = TileAt(1.25f, z);
+            const RenderTexture& c = CanvasOf(static_cast<std::size_t>(t));
+            const glm::vec2 o = TileCorner(mPool->TileCells()[static_cast<std::size_t>(t)]);
+            const int x0 = static_cast<int>((1.25f - o.x) * density);
+            const int y = c.Height() - 1 - static_cast<int>((z - o.y) * density);
+            int width = 0;
+            for (int x = x0 - 30; x <= x0 + 30; ++x) {
+                width += c.GetPixel(x, y).a > 0.25f ? 1 : 0;
+            }
+            return width;
+        };
+        for (float z = -0.15f; z <= 0.15f; z += 0.02f) {
+            EXPECT_GE(widthAt(z), expected - 2.0f) << "print width at z = " << z;
+        }
+
+        // The firm ground's coarse canvas keeps its broad track under the same wheel.
+        const RenderTexture& coarse =
+            *Active()->FindObject("Terrain")->GetComponent<game::Furrow_Object>()->frw_RenderTex();
+        const float coarseDensity = coarse.Width() / kMapSide;
+        const int cx = static_cast<int>((1.25f + kMapSide * 0.5f) * coarseDensity);
+        const int cy = coarse.Height() - 1 - static_cast<int>((3.0f + kMapSide * 0.5f) * coarseDensity);
+        float coarseDepth = 0.0f;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                coarseDepth = std::max(coarseDepth, coarse.GetPixel(cx + dx, cy + dy).r);
+            }
+        }
+        EXPECT_GT(coarseDepth, 0.1f);
+        EXPECT_EQ(mLog.CountLevel(LogLevel::Error), 0);
     }
-    EXPECT_GT(coarseDepth, 0.1f);
-    EXPECT_EQ(mLog.CountLevel(LogLevel::Error), 0);
 }
