@@ -150,7 +150,7 @@ void Autopilot::Step() {
     if (!scene || mDone || mFailed) {
         return;
     }
-    if (scene != mScene) {
+    if (scene->Serial() != mSceneSerial) {
         EnterScene(*scene);
     }
     if (scene->BuildIndex() == kMenuBuildIndex) {
@@ -161,7 +161,7 @@ void Autopilot::Step() {
 }
 
 void Autopilot::EnterScene(engine::Scene& scene) {
-    mScene = &scene;
+    mSceneSerial = scene.Serial();
     mSceneStart = engine::Time::Now();
     mNextPress = mSceneStart + mSettings.pressDelay;
     mMenuStep = 0;
@@ -178,13 +178,18 @@ void Autopilot::EnterScene(engine::Scene& scene) {
     mLineIndex = -1;
     mUprightTime = mSceneStart;
     mRestarting = false;
+    mRestartPressedAt = -1.0;
 }
 
 bool Autopilot::RestartIfOverturned() {
     const double now = engine::Time::Now();
     if (mRestarting) {
-        // The pause panel shows its Restart a frame after Pause was pressed.
-        if (PressButton("Restart")) {
+        // The pause panel shows its Restart a frame after Pause was pressed; the race then fades
+        // out and loads again, which takes a while: one press, another only if nothing came of it.
+        constexpr double kRestartRetrySeconds = 10.0;
+        if ((mRestartPressedAt < 0.0 || now - mRestartPressedAt > kRestartRetrySeconds) &&
+            PressButton("Restart")) {
+            mRestartPressedAt = now;
             engine::Log::Info("autopilot: pressed 'Restart'");
         }
         return true;

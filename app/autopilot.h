@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -146,7 +147,8 @@ private:
     bool mDone = false;
     bool mFailed = false;
 
-    const engine::Scene* mScene = nullptr;
+    /// The scene load the state below belongs to: a restarted race may reuse the old address.
+    std::uint64_t mSceneSerial = 0;
     double mSceneStart = 0.0;
     double mNextPress = 0.0;
     size_t mMenuStep = 0;
@@ -167,6 +169,8 @@ private:
     int mLineIndex = -1;
     glm::vec3 mLineFrom{0.0f};
     bool mRestarting = false;
+    /// When Restart was last pressed (engine time); negative when not yet in this race.
+    double mRestartPressedAt = -1.0;
     int mRestarts = 0;
 };
 

@@ -8,7 +8,12 @@
 
 namespace engine {
 
-Scene::Scene(std::string name, int buildIndex) : mName(std::move(name)), mBuildIndex(buildIndex) {}
+namespace {
+std::atomic<std::uint64_t> gLastSceneSerial{0};
+}  // namespace
+
+Scene::Scene(std::string name, int buildIndex)
+    : mName(std::move(name)), mBuildIndex(buildIndex), mSerial(++gLastSceneSerial) {}
 
 Scene::~Scene() {
     Unload();

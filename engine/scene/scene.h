@@ -33,6 +33,9 @@ public:
     int BuildIndex() const { return mBuildIndex; }
     /// True while the scene is the active, running scene.
     bool IsRunning() const { return mRunning; }
+    /// Unique to this load of a scene for the whole run (a reload is a new number even when it
+    /// gets the old one's address), never 0.
+    std::uint64_t Serial() const { return mSerial; }
 
     /// Makes an object, under a parent when given (which must be of this scene).
     GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
@@ -139,6 +142,7 @@ private:
 
     std::string mName;
     int mBuildIndex = -1;
+    std::uint64_t mSerial;
     bool mRunning = false;
     bool mHasDestroyed = false;
     bool mHasDeadComponents = false;  // only then do the live objects' component lists need a look

@@ -13,6 +13,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/core/engine_loop.h"
 #include "engine/log/log.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/scene_manager.h"
 #include "game/race/car_select_and_create.h"
@@ -184,6 +185,39 @@ INSTANTIATE_TEST_SUITE_P(Races, EveryVehicleEveryScene, ::testing::ValuesIn(Ever
                              return "Scene" + std::to_string(info.param.scene) + "Vehicle" +
                                     std::to_string(info.param.vehicle);
                          });
+
+TEST_F(AutopilotRun, AnOverturnedVehicleRestartsTheRaceOnceAndTheRestartedRaceFinishes) {
+    // Five seconds into the first race the vehicle is laid on its roof. The reloaded race may get
+    // the old scene's address; the autopilot must still see it as a new race.
+    bool flipped = false;
+    app::AutopilotSettings settings;
+    settings.levels = 1;
+    pilot = std::make_unique<app::Autopilot>(settings);
+    engine = std::make_unique<engine::Engine>(content::BuildList(), engine::EngineSettings{});
+    engine->AddFrameBeginHook([this, &flipped] {
+        pilot->Step();
+        const engine::Scene* scene = engine::SceneManager::Current()->ActiveScene();
+        platform::VehicleController* vehicle = platform::VehiclePackage::CurrentVehicle();
+        if (flipped || !vehicle || !vehicle->Body() || !scene || scene->BuildIndex() < 2 ||
+            game::CarSelectAndCreate::Instance().playerCurrentTime < 5.0f)
+            return;
+        engine::Rigidbody* body = vehicle->Body();
+        body->MovePosition(vehicle->GetTransform()->Position() + glm::vec3(0, 1.5f, 0));
+        body->MoveRotation(vehicle->GetTransform()->Rotation() *
+                           glm::angleAxis(glm::pi<float>(), glm::vec3(0, 0, 1)));
+        body->SetVelocity({});
+        body->SetAngularVelocity({});
+        flipped = true;
+    });
+    ASSERT_TRUE(engine->Start(0));
+    engine->RunUntil([this] { return pilot->Done() || pilot->Failed(); }, 60 * 300);
+    ASSERT_TRUE(flipped);
+    EXPECT_TRUE(pilot->Done() && !pilot->Failed());
+    EXPECT_EQ(pilot->FinishedLevels(), 1);
+    EXPECT_EQ(log.Count("restarting the race (1)"), 1);
+    EXPECT_EQ(log.Count("restarting the race (2)"), 0);
+    EXPECT_EQ(log.Count("autopilot: pressed 'Restart'"), 1) << "Restart pressed again after the reload";
+}
 
 TEST_F(AutopilotRun, AtTheLastLevelOfTheBuildTheRunEndsForWantOfANextLevel) {
     game::SavedGame::SetCurrentLevelNumber(11);

@@ -247,25 +247,36 @@ TEST_F(LevelScene, TheStartingVehicleRunsFreeOnFirmGroundThenRutsTheSoftPatchThr
     throttle.throttle = 0.6f;
     const auto pressed = [patch] { return patch->storedVertices() != patch->startingVertices(); };
     bool rutted = false;
+    bool crossed = false;  // been on the patch and off it again
     float firmDrag = 0.0f;
     float fastest = 0.0f;
-    for (int frame = 0; frame < 60 * 25 && !rutted; ++frame) {
+    float softDrag = 0.0f;
+    float softAngularDrag = 0.0f;
+    // The worker may press the ruts well after the wheels passed (a loaded machine): the drag is
+    // judged where the vehicle is, the ruts whenever they come.
+    for (int frame = 0; frame < 60 * 25 && !(rutted && crossed); ++frame) {
         platform::DrivingControls::Current()->SetButtons(throttle);
         Frames(1);
-        rutted = pressed();
-        // Short of the patch (the worker may press the ruts a little after the wheels arrive).
+        rutted = rutted || pressed();
         const glm::vec3 offset =
             vehicle->GetTransform()->Position() - patchObject->GetTransform()->Position();
-        if (glm::length(glm::vec2(offset.x, offset.z)) > 12.0f) {
-            firmDrag = std::max(firmDrag, body->Drag());
-            fastest = std::max(fastest, vehicle->ForwardSpeed());
+        const float distance = glm::length(glm::vec2(offset.x, offset.z));
+        if (distance > 12.0f) {
+            if (softDrag > 0.0f) {
+                crossed = true;
+            } else {
+                firmDrag = std::max(firmDrag, body->Drag());
+                fastest = std::max(fastest, vehicle->ForwardSpeed());
+            }
+        } else if (distance < 3.0f) {
+            softDrag = std::max(softDrag, body->Drag());
+            softAngularDrag = std::max(softAngularDrag, body->AngularDrag());
         }
     }
     ASSERT_TRUE(rutted);
     EXPECT_FLOAT_EQ(firmDrag, 0.25f) << "firm ground keeps the free pair";
     EXPECT_GT(fastest, 8.0f) << "on firm ground the vehicle gathers speed";
-    Frames(30);
-    EXPECT_FLOAT_EQ(body->Drag(), 1.0f) << "soft ground puts the vehicle on the heavy pair";
-    EXPECT_FLOAT_EQ(body->AngularDrag(), 10.0f);
+    EXPECT_FLOAT_EQ(softDrag, 1.0f) << "soft ground puts the vehicle on the heavy pair";
+    EXPECT_FLOAT_EQ(softAngularDrag, 10.0f);
     EXPECT_GT(patch->WorkerPasses(), 0u) << "the ruts were pressed on the worker";
 }
