@@ -26,10 +26,13 @@ test: build
 GL_CONTEXT_TESTS = ^(SdlWindow|SceneRendererTest|UiDrawing)\.
 
 # Address and undefined-behaviour sanitizer build of the tests, with clang, which also builds the
-# fuzz targets (fuzz/) in the same folder.
+# fuzz targets (fuzz/) in the same folder. Optimised at -O1, as the address checker advises: the
+# checks are the same and the tests (long autopilot races) run about five times faster than at -O0.
+ASAN_OPT_FLAGS = -g -O1 -fno-omit-frame-pointer
 asan: deps
 	CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-	    -DCMAKE_CXX_COMPILER=clang++ -DOFFROAD_SANITIZE=address,undefined -DOFFROAD_FUZZ=ON
+	    -DCMAKE_CXX_COMPILER=clang++ -DOFFROAD_SANITIZE=address,undefined -DOFFROAD_FUZZ=ON \
+	    -DCMAKE_C_FLAGS_DEBUG="$(ASAN_OPT_FLAGS)" -DCMAKE_CXX_FLAGS_DEBUG="$(ASAN_OPT_FLAGS)"
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS) \
 	    -E '$(GL_CONTEXT_TESTS)'
