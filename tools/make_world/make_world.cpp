@@ -64,7 +64,7 @@ constexpr float kCoreHalfWidth = 7.0f;
 constexpr float kBlendWidth = 26.0f;
 constexpr float kProfileStep = 2.0f;
 /// Degrees of side slope a laid line keeps below what `levels check` allows.
-constexpr float kSideSlopeMargin = 0.5f;
+constexpr float kSideSlopeMargin = 1.0f;
 /// Plans of one route tried before the route before it is planned afresh, and plans per scene
 /// before the generator gives up (and reports the lines that fail).
 constexpr int kPlansBeforeBacktrack = 200;
