@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/log/log.h"
+#include "engine/physics/raycast_query.h"
 #include "engine/scene/scene_manager.h"
 #include "game/ground/furrow_object.h"
 
@@ -19,8 +20,9 @@ game::Furrow_Object* FindMainGround(const engine::Scene& scene) {
             return surface;
         }
     }
+    // The fine print tiles near the vehicle are canvases too, but not the main ground.
     for (game::Furrow_Object* surface : scene.FindComponents<game::Furrow_Object>()) {
-        if (surface->frw_UseShaderType)
+        if (surface->frw_UseShaderType && surface->GetGameObject()->Layer() != engine::kQueryOnlyLayer)
             return surface;
     }
     return nullptr;

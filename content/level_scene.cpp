@@ -8,6 +8,7 @@
 #include "content/content_paths.h"
 #include "content/driving_controls_ui.h"
 #include "content/fade_overlay.h"
+#include "content/fine_print_pool.h"
 #include "content/focus_content.h"
 #include "content/ground_content.h"
 #include "content/looks/race_looks.h"
@@ -328,6 +329,10 @@ std::filesystem::path LevelLayoutFile(int buildIndex) {
 void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout, const Terrain& terrain) {
     RaceParts parts = BuildRaceParts(scene);
     AddTerrain(scene, terrain, layout.terrain.colour);
+    FinePrintSettings fine;
+    fine.colour = layout.terrain.colour;
+    AddFinePrintPool(scene, terrain, layout.starts.empty() ? glm::vec3(0.0f) : layout.starts.front().position,
+                     fine);
     for (const ObstacleLayout& obstacle : layout.obstacles) {
         AddObstacle(scene, obstacle);
     }

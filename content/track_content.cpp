@@ -41,6 +41,9 @@ std::shared_ptr<engine::Texture2D> LoadContentTexture(std::string_view fileName)
 std::shared_ptr<engine::Texture2D> TyreTrackGraphic() {
     return LoadContentTexture("tyre_track.png");
 }
+std::shared_ptr<engine::Texture2D> TyreTreadGraphic() {
+    return LoadContentTexture("tyre_tread.png");
+}
 std::shared_ptr<engine::Texture2D> FluidBlobGraphic() {
     return LoadContentTexture("fluid_blob.png");
 }
@@ -85,6 +88,8 @@ std::vector<engine::GameObject*> AddWheelTrackEmitters(engine::GameObject* vehic
     engine::Scene* scene = vehicleTemplate->GetScene();
     // One graphic and one brush for all wheels: the emitters only read them.
     const std::shared_ptr<engine::Texture2D> graphic = TyreTrackGraphic();
+    const std::shared_ptr<engine::Texture2D> treadGraphic =
+        settings.treadLayers != 0 ? TyreTreadGraphic() : nullptr;
     const std::shared_ptr<engine::Material> brush =
         MakeTrackBrush(settings.brushOpacity, settings.brushHeight);
     for (std::size_t i = 0; i < localPositions.size(); ++i) {
@@ -102,7 +107,22 @@ std::vector<engine::GameObject*> AddWheelTrackEmitters(engine::GameObject* vehic
         layer.frw_AllowedLayers = settings.allowedLayers;
         layer.frw_EnableEvents = false;
         game::frw_TrackLayer rut = layer;
-        track->TrackLayer.push_back(std::move(layer));
+        if (settings.treadLayers != 0 && settings.treadPixelsPerMetre > 0.0f) {
+            const float width =
+                i < settings.tyreWidths.size() ? settings.tyreWidths[i] : settings.defaultTyreWidth;
+            game::frw_TrackLayer tread = layer;
+            tread.frw_TrackName = "Tread";
+            tread.frw_TrackGraphic = treadGraphic;
+            // The patch of print takes kTreadPatchShare of the stamp's side, and as long a stretch
+            // along the way: patches a tyre's width apart lie end to end.
+            tread.frw_TrackSize = width * settings.treadPixelsPerMetre / kTreadPatchShare;
+            tread.frw_StampSpacing = width;
+            tread.frw_AllowedLayers = settings.treadLayers;
+            track->TrackLayer.push_back(std::move(layer));
+            track->TrackLayer.push_back(std::move(tread));
+        } else {
+            track->TrackLayer.push_back(std::move(layer));
+        }
         rut.frw_TrackName = "Rut";
         rut.frw_TrackSize = settings.rutSize;
         rut.frw_AllowedLayers = settings.rutLayers;

@@ -27,13 +27,27 @@ inline constexpr int kObstacleLayer = 9;
 /// Every layer a ray normally sees except soft ground: the firm ground and obstacles.
 inline constexpr uint32_t kFirmGroundLayers = engine::kDefaultRaycastLayers & ~kSoftGroundLayers;
 
-/// Track emitters under the wheels of a vehicle template. Each emitter has two layers: the tyre
-/// layer stamps the firm ground's canvas and sends no events, so firm ground never drags; the rut
-/// layer presses ruts into soft ground and, entering it, puts the vehicle on the heavy drag pair
-/// (angular 10, linear 1); its misses off soft ground put it back on the free one (0, 0.25).
+/// Share of the tread graphic's side its square patch of print takes (tools/make_track_graphics.py).
+inline constexpr float kTreadPatchShare = 0.625f;
+
+/// Track emitters under the wheels of a vehicle template. Each emitter has three layers: the tyre
+/// layer stamps the firm ground's coarse canvas and sends no events, so firm ground never drags;
+/// the tread layer stamps the fine print tiles near the vehicle with a print as wide as the tyre,
+/// laid patch after patch so its lugs stay in step, and sends no events either; the rut layer
+/// presses ruts into soft ground and, entering it, puts the vehicle on the heavy drag pair
+/// (angular 10, linear 1); its misses off soft ground put it back on the free one (0, 0.25). The
+/// rut layer runs last, so its word on the drag is the last one of every check.
 struct WheelTrackSettings {
-    /// Tyre stamp size, canvas pixels.
+    /// Tyre stamp size on the coarse canvas, canvas pixels.
     float trackSize = 24.0f;
+    /// Tyre widths, metres, one per wheel in the controller's order; a wheel without one takes
+    /// defaultTyreWidth.
+    std::vector<float> tyreWidths;
+    float defaultTyreWidth = 0.3f;
+    /// Layers the tread layer's rays look at, and the canvas density of the surfaces there, canvas
+    /// pixels per metre; 0 leaves the tread layer out.
+    uint32_t treadLayers = 0;
+    float treadPixelsPerMetre = 0.0f;
     /// Brush values of the tyre mark.
     float brushOpacity = 0.9f;
     float brushHeight = 0.6f;
@@ -84,6 +98,7 @@ struct MudSpraySettings {
 std::shared_ptr<engine::Texture2D> LoadContentTexture(std::string_view fileName);
 /// The generated track graphics (tools/make_track_graphics.py).
 std::shared_ptr<engine::Texture2D> TyreTrackGraphic();
+std::shared_ptr<engine::Texture2D> TyreTreadGraphic();
 std::shared_ptr<engine::Texture2D> FluidBlobGraphic();
 std::shared_ptr<engine::Texture2D> MudBrushGraphic();
 /// A new drawing-brush material ("Tolvane/Furrow/Furrow Brush") with these values; null, logged,
@@ -92,9 +107,11 @@ std::shared_ptr<engine::Material> MakeTrackBrush(float opacity, float height, fl
 
 /// Adds one emitter object per wheel of the vehicle template's VehicleController (call it after the
 /// wheels are set), each at its wheel's anchor, with its tyre layer (the tyre-track graphic and
-/// brush, turned with the vehicle, no events) and its rut layer (soft ground only, entry-mode
-/// events on so the drag pairs apply there). Returns the emitter
-/// objects (none, with a warning, when the template has no controller or no wheels).
+/// brush, turned with the vehicle, no events), its tread layer when the settings name tread layers
+/// (the tread graphic, sized and spaced to the tyre's width at the tread density, turned with the
+/// vehicle, no events) and its rut layer (soft ground only, entry-mode events on so the drag pairs
+/// apply there). Returns the emitter objects (none, with a warning, when the template has no
+/// controller or no wheels).
 std::vector<engine::GameObject*> AddWheelTrackEmitters(engine::GameObject* vehicleTemplate,
                                                        const WheelTrackSettings& settings = {});
 /// The same at explicit positions in the vehicle's local space.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "content/fine_print_pool.h"
 #include "content/looks/vehicle_model.h"
 #include "content/sound_clips.h"
 #include "content/track_content.h"
@@ -154,6 +155,11 @@ VehicleTemplate MakeVehicleTemplate(engine::Scene& scene, int number, const Vehi
     WheelTrackSettings tracks;
     // The main ground's canvas has about a pixel a metre: a tyre mark of two.
     tracks.trackSize = kTyreTrackPixels;
+    // Near the vehicle the fine print tiles take a print as wide as each tyre.
+    tracks.treadLayers = kFinePrintLayers;
+    tracks.treadPixelsPerMetre = FinePrintSettings{}.PixelsPerMetre();
+    for (const looks::WheelLook& wheel : spec.look.wheels)
+        tracks.tyreWidths.push_back(wheel.width);
     AddWheelTrackEmitters(made.root, tracks);
     return made;
 }

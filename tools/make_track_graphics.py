@@ -98,6 +98,31 @@ def tyre_track():
     return picture(texel)
 
 
+# Half the side of the tread patch of tyre_tread.png, of the graphic's side: the patch stays
+# inside the stamp's square at any turn (0.3125 × 2 × √2 < 1), and a print of patches laid end to
+# end steps 0.625 of the stamp's side (content/track_content.cpp spaces the stamps so).
+TREAD_HALF_PATCH = 0.3125
+
+
+def tyre_tread():
+    """A square patch of tyre print for the fine ground: chevron lugs pressed deep and dark,
+    shallower light grooves between them, two lugs along the patch; hard front and back edges so
+    patches laid end to end make one unbroken print, soft sides; clear outside the patch."""
+
+    def texel(dx, dy):
+        if abs(dx) > TREAD_HALF_PATCH or abs(dy) > TREAD_HALF_PATCH:
+            return earth(1.0, 0.0)
+        across = abs(dx) / TREAD_HALF_PATCH  # 0 centre line .. 1 shoulder
+        along = (dy + TREAD_HALF_PATCH) / (2.0 * TREAD_HALF_PATCH)  # 0 .. 1
+        side = 1.0 - smoothstep(0.9, 1.0, across)
+        phase = (along * 2.0 + across * 0.4) % 1.0
+        if phase < 0.5:
+            return earth(0.15, side)
+        return earth(0.6, side * 0.55)
+
+    return picture(texel)
+
+
 def fluid_blob():
     """A round, soft-edged drop: full in the middle, fading out to a clear rim."""
 
@@ -133,6 +158,7 @@ def mud_brush():
 
 GRAPHICS = {
     "tyre_track.png": tyre_track,
+    "tyre_tread.png": tyre_tread,
     "fluid_blob.png": fluid_blob,
     "mud_brush.png": mud_brush,
 }

@@ -44,6 +44,10 @@ struct Registry {
                     TextureProperty("_DispTex"), FloatProperty("_TrackDepth", 0.1f),
                     FloatProperty("_TrackDarkening", 0.6f)},
                    {ShaderPass{"Forward", nullptr}}));
+        Add(Shader(std::string(ShaderRegistry::kGroundDecal),
+                   {ColorProperty("_Color", Color::White()), TextureProperty("_DispTex"),
+                    FloatProperty("_TrackDepth", 0.1f), FloatProperty("_TrackDarkening", 0.6f)},
+                   {ShaderPass{"Forward", nullptr}}));
         Add(Shader(std::string(ShaderRegistry::kFurrowBrush),
                    {FloatProperty("_Opacity", 1.0f), FloatProperty("_Height", 0.5f),
                     FloatProperty("_Wetness", 0.0f), rotation},

@@ -12,6 +12,8 @@ namespace engine {
 ///   - "Standard": the lit surface shader ("_Color", "_MainTex"); no canvas pass.
 ///   - "Furrow/Ground": the ground that shows a canvas ("_Color", "_MainTex", "_DispTex",
 ///     "_TrackDepth", "_TrackDarkening"); no canvas pass.
+///   - "Furrow/Ground Decal": a canvas drawn over the ground beneath it, showing only where the
+///     canvas is marked ("_Color", "_DispTex", "_TrackDepth", "_TrackDarkening"); no canvas pass.
 ///   - "Tolvane/Furrow/Furrow Brush": the drawing brush (FurrowBrush: "_Opacity", "_Height",
 ///     "_Wetness", "_Rotation").
 ///   - "Furrow/Repair Brush": blends the clean picture over the canvas by a step (RepairBrush:
@@ -21,6 +23,7 @@ class ShaderRegistry {
 public:
     static constexpr std::string_view kStandard = "Standard";
     static constexpr std::string_view kGround = "Furrow/Ground";
+    static constexpr std::string_view kGroundDecal = "Furrow/Ground Decal";
     static constexpr std::string_view kFurrowBrush = "Tolvane/Furrow/Furrow Brush";
     static constexpr std::string_view kRepairBrush = "Furrow/Repair Brush";
 

@@ -10,10 +10,19 @@ namespace engine {
 
 namespace {
 
+// Bit b of entry a: layers a and b pass through each other. The query-only layer passes through all.
+std::array<uint32_t, 32> DefaultIgnoredLayers() {
+    std::array<uint32_t, 32> table{};
+    for (uint32_t& entry : table)
+        entry = kQueryOnlyLayers;
+    table[kQueryOnlyLayer] = kAllLayers;
+    return table;
+}
+
 struct Settings {
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
     bool queriesHitTriggers = true;
-    std::array<uint32_t, 32> ignoredLayers{};  // bit b of entry a: layers a and b pass through
+    std::array<uint32_t, 32> ignoredLayers = DefaultIgnoredLayers();
 };
 
 Settings& Global() {

@@ -44,7 +44,7 @@ public:
     static bool QueriesHitTriggers();
     static void SetQueriesHitTriggers(bool hit);
     /// Colliders on these two layers pass through each other (triggers included). Layers outside
-    /// 0 to 31 are logged and ignored.
+    /// 0 to 31 are logged and ignored. The query-only layer passes through every layer by default.
     static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layerA, int layerB);
     /// Back to the defaults (tests).

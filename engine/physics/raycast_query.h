@@ -11,7 +11,11 @@ class Rigidbody;
 inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 /// Layer 2 is the "ignore ray casts" layer; the default mask leaves it out.
 inline constexpr int kIgnoreRaycastLayer = 2;
-inline constexpr uint32_t kDefaultRaycastLayers = ~(1u << kIgnoreRaycastLayer);
+/// Layer 3 holds surfaces that only the rays naming it see (a stamp canvas lying on the ground):
+/// the default mask leaves it out too, and it collides with no layer (see Physics).
+inline constexpr int kQueryOnlyLayer = 3;
+inline constexpr uint32_t kQueryOnlyLayers = 1u << kQueryOnlyLayer;
+inline constexpr uint32_t kDefaultRaycastLayers = ~((1u << kIgnoreRaycastLayer) | kQueryOnlyLayers);
 
 /// Whether a query hits trigger colliders.
 enum class QueryTriggerInteraction {

@@ -135,6 +135,49 @@ float Furrow_Track::StampYaw(const frw_TrackLayer& layer) const {
     return 0.0f;
 }
 
+void Furrow_Track::StampSpaced(frw_TrackLayer& layer, float yaw) {
+    // A print that jumped this many spacings (a respawn, a teleport) starts afresh; a slow frame's
+    // longer way is filled stamp by stamp.
+    constexpr float kMaxGapSpacings = 64.0f;
+    const float spacing = layer.frw_StampSpacing;
+    const glm::vec3 hitPoint = frw_Hit.point;
+    glm::vec2 gap{hitPoint.x - layer.LastStampPoint.x, hitPoint.z - layer.LastStampPoint.z};
+    float distance = glm::length(gap);
+    const auto stampAt = [&](const engine::RaycastHit& at) {
+        engine::GameObject* object = at.GetGameObject();
+        Furrow_Object* surface = object ? FindSurface(*object) : nullptr;
+        if (surface && surface->frw_UseShaderType) {
+            surface->PUBLIC_SHADERtype_CreateTrack(at.textureCoord, layer.frw_TrackSize,
+                                                   layer.frw_TrackGraphic, layer.frw_TrackBrush, yaw);
+        }
+    };
+    if (!layer.HasLastStamp || distance > kMaxGapSpacings * spacing) {
+        stampAt(frw_Hit);
+        layer.LastStampPoint = hitPoint;
+        layer.HasLastStamp = true;
+        return;
+    }
+    if (distance < spacing) {
+        return;
+    }
+    const glm::vec2 step = gap / distance * spacing;
+    // Each stamp lies one spacing on from the last, under a ray of its own from the emitter's height.
+    const float originLift = frw_Ray.origin.y - hitPoint.y;
+    while (distance >= spacing) {
+        const glm::vec3 point = layer.LastStampPoint + glm::vec3(step.x, 0.0f, step.y);
+        engine::RaycastHit at;
+        const glm::vec3 origin{point.x, hitPoint.y + originLift, point.z};
+        if (engine::Physics::Raycast(origin, frw_Ray.direction, layer.frw_RayDistance,
+                                     layer.frw_AllowedLayers, at)) {
+            stampAt(at);
+            layer.LastStampPoint = at.point;
+        } else {
+            layer.LastStampPoint = point;
+        }
+        distance -= spacing;
+    }
+}
+
 bool Furrow_Track::CheckLayer(std::size_t index) {
     engine::Transform* self = GetTransform();
     {
@@ -173,6 +216,7 @@ bool Furrow_Track::CheckLayer(std::size_t index) {
                                                   layer.frw_AllowedLayers, frw_Hit);
         engine::GameObject* hitObject = hit ? frw_Hit.GetGameObject() : nullptr;
         if (!hitObject) {
+            layer.HasLastStamp = false;
             SetVehicleDrag(kFreeAngularDrag, kFreeLinearDrag);
             SendExitEventIfPossible(layer);
             return true;
@@ -203,7 +247,9 @@ bool Furrow_Track::CheckLayer(std::size_t index) {
         }
 
         const float yaw = StampYaw(layer);
-        if (Furrow_Object* surface = FindSurface(*hitObject)) {
+        if (layer.frw_StampSpacing > 0.0f) {
+            StampSpaced(layer, yaw);
+        } else if (Furrow_Object* surface = FindSurface(*hitObject)) {
             if (!surface->frw_UseShaderType) {
                 surface->PUBLIC_SCRIPTtype_CreateTrack(frw_Hit.point, layer.frw_TrackSize,
                                                        surface->frw_Direction);

@@ -69,6 +69,8 @@ public:
 private:
     /// One layer's pass of a check; false ends the whole check.
     bool CheckLayer(std::size_t index);
+    /// The spaced stamps a layer owes since its last one, each one spacing on toward the hit.
+    void StampSpaced(frw_TrackLayer& layer, float yaw);
 };
 
 }  // namespace game

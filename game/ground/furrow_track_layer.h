@@ -21,9 +21,9 @@ namespace game {
 
 /// One layer of a track emitter (Furrow_Track): how its ray is built and filtered, what it stamps,
 /// and the surface events it sends. A plain settings record set in the scene; the emitter itself
-/// writes only frw_InternalScaleMultiplier (0 becomes 1), frw_TrackSize (when it follows a scale)
-/// and Event_Enter, and a fluid (Furrow_FluidEffect) writes frw_TrackBrush and
-/// frw_FixObjectScaleWithTrackSize.
+/// writes only frw_InternalScaleMultiplier (0 becomes 1), frw_TrackSize (when it follows a scale),
+/// Event_Enter and the spaced stamps' LastStampPoint and HasLastStamp, and a fluid (Furrow_FluidEffect)
+/// writes frw_TrackBrush and frw_FixObjectScaleWithTrackSize.
 struct frw_TrackLayer {
     /// Name shown in the missing-graphic message.
     std::string frw_TrackName;
@@ -68,6 +68,14 @@ struct frw_TrackLayer {
     bool frw_UseSpeedLimits = false;
     float frw_SpeedLimitMin = 0.0f;
     float frw_SpeedLimitMax = 100.0f;
+    /// Texture mode: stamps lie end to end this far apart (world units, measured across the ground)
+    /// instead of one at every check, so a patterned graphic (a tyre's tread) keeps its pattern along
+    /// the print; each spaced stamp finds its surface with a ray of its own. 0 = a stamp per hit.
+    float frw_StampSpacing = 0.0f;
+    /// Where the last spaced stamp lay (world) and whether it still counts: a miss, or a jump of
+    /// more than a few spacings, starts the print afresh at the hit.
+    glm::vec3 LastStampPoint{0.0f};
+    bool HasLastStamp = false;
     /// Send the surface events (and raise the vehicle drag on entry).
     bool frw_EnableEvents = false;
     /// Every-check mode: the detected event at every accepted hit, never an exit event.

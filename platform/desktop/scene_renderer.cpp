@@ -20,6 +20,7 @@
 #include "engine/render/quality_settings.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "platform/desktop/decal_shader_sources.h"
 #include "platform/desktop/ground_grid.h"
 #include "platform/desktop/overlay_drawer.h"
 #include "platform/desktop/shader_sources.h"
@@ -69,6 +70,11 @@ bool IsGround(const engine::Material& material) {
     return shader && shader->Name() == engine::ShaderRegistry::kGround;
 }
 
+bool IsGroundDecal(const engine::Material& material) {
+    const engine::Shader* shader = material.GetShader();
+    return shader && shader->Name() == engine::ShaderRegistry::kGroundDecal;
+}
+
 /// A flat plane whose first vertex is its (min x, min z) corner at uv (0, 0) and last vertex the
 /// opposite corner at uv (1, 1): the grid can stand in for it, finer than its own triangles.
 bool IsGridPlane(const engine::Mesh& mesh) {
@@ -105,7 +111,9 @@ bool SceneRenderer::Initialise(GlFlavour flavour) {
         !mGround.Build("Furrow/Ground", src::kGroundVertex, src::kGroundFragment, flavour) ||
         !mShadow.Build("shadow", src::kShadowVertex, src::kShadowFragment, flavour) ||
         !mParticle.Build("particles", src::kParticleVertex, src::kParticleFragment, flavour) ||
-        !mSky.Build("sky", src::kSkyVertex, src::kSkyFragment, flavour)) {
+        !mSky.Build("sky", src::kSkyVertex, src::kSkyFragment, flavour) ||
+        !mGroundDecal.Build("Furrow/Ground Decal", src::kGroundVertex, src::kGroundDecalFragment,
+                            flavour)) {
         return false;
     }
     glGenBuffers(1, &mInstanceBuffer);
@@ -210,6 +218,7 @@ void SceneRenderer::Release() {
     mBaked.clear();
     mStandard.Release();
     mGround.Release();
+    mGroundDecal.Release();
     mShadow.Release();
     mParticle.Release();
     mSky.Release();
@@ -334,7 +343,8 @@ bool SceneRenderer::IsKnownShader(const engine::Material& material) {
         return false;
     }
     if (shader->Name() == engine::ShaderRegistry::kStandard ||
-        shader->Name() == engine::ShaderRegistry::kGround) {
+        shader->Name() == engine::ShaderRegistry::kGround ||
+        shader->Name() == engine::ShaderRegistry::kGroundDecal) {
         return true;
     }
     if (mLoggedShaders.insert(shader->Name()).second) {
@@ -376,6 +386,7 @@ void SceneRenderer::CollectScene(engine::Scene& scene, const glm::mat4& viewProj
     mBatches.clear();
     mBatchIndex.clear();
     mGroundItems.clear();
+    mDecalItems.clear();
     const Frustum frustum(viewProjection);
     for (engine::Renderer* renderer : scene.FindComponents<engine::Renderer>()) {
         if (!renderer->IsVisible()) {
@@ -404,6 +415,10 @@ void SceneRenderer::CollectScene(engine::Scene& scene, const glm::mat4& viewProj
         const float radius = glm::length(bounds.extents) * MaxScale(model) + 0.01f;
         if (!frustum.Sees(centre, radius)) {
             ++mStats.culledObjects;
+            continue;
+        }
+        if (IsGroundDecal(*material)) {
+            mDecalItems.push_back({mesh, material.get(), model});
             continue;
         }
         ++mStats.drawnObjects;
@@ -636,6 +651,61 @@ void SceneRenderer::DrawGround(const glm::mat4& viewProjection, const glm::mat4&
     }
 }
 
+void SceneRenderer::DrawGroundDecals(const glm::mat4& viewProjection, const glm::mat4& lightViewProjection,
+                                     const glm::vec3& eye) {
+    if (mDecalItems.empty()) {
+        return;
+    }
+    const GlProgram& program = mGroundDecal;
+    glUseProgram(program.Id());
+    SetLighting(program, eye, lightViewProjection);
+    glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform1i(program.Uniform("uDispTex"), 1);
+    glUniform1i(program.Uniform("uGrain"), 2);
+    // The ground's vertex shader, on the decal's own triangles and not lowered by its canvas.
+    glUniform1f(program.Uniform("uGridMode"), 0.0f);
+    glUniform1f(program.Uniform("uHasDisp"), 0.0f);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, mGrainTexture);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    // The decal lies on the ground's own triangles: pulled toward the eye, it wins every depth test
+    // there, and loses to whatever stands in front of the ground.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    for (const GroundItem& item : mDecalItems) {
+        const engine::Material& material = *item.material;
+        const GLuint dispTex = MaterialTexture(material, "_DispTex");
+        const std::shared_ptr<engine::Texture> disp = material.GetTexture("_DispTex");
+        const GpuMesh* gpu = mResources.Mesh(item.mesh);
+        if (dispTex == 0 || !disp || gpu == nullptr) {
+            continue;
+        }
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, dispTex);
+        glUniform2f(program.Uniform("uDispTexel"), 1.0f / disp->Width(), 1.0f / disp->Height());
+        const engine::MeshBounds& b = item.mesh->Bounds();
+        glUniform2f(program.Uniform("uPlaneSize"), std::max(2.0f * b.extents.x, 1e-3f),
+                    std::max(2.0f * b.extents.z, 1e-3f));
+        glUniform4fv(program.Uniform("uColor"), 1, glm::value_ptr(ToVec4(material.GetColor("_Color"))));
+        glUniform1f(program.Uniform("uTrackDepth"), material.GetFloat("_TrackDepth"));
+        glUniform1f(program.Uniform("uTrackDarkening"),
+                    std::clamp(material.GetFloat("_TrackDarkening"), 0.0f, 1.0f));
+        glUniformMatrix4fv(program.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+        glUniformMatrix3fv(program.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glBindVertexArray(gpu->vertexArray);
+        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++mStats.drawCalls;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(0.0f, 0.0f);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
 void SceneRenderer::DrawBatches(const glm::mat4& viewProjection, const glm::mat4& lightViewProjection,
                                 const glm::vec3& eye, bool transparent) {
     glUseProgram(mStandard.Id());
@@ -776,6 +846,7 @@ void SceneRenderer::Render(engine::Scene* scene, int framebufferWidth, int frame
         // around them, and the sky only where nothing else was drawn.
         DrawBatches(viewProjection, lightViewProjection, eye, false);
         DrawGround(viewProjection, lightViewProjection, eye, focus);
+        DrawGroundDecals(viewProjection, lightViewProjection, eye);
         DrawSky(viewProjection, eye);
         DrawParticles(*scene, viewProjection, *camera);
         DrawBatches(viewProjection, lightViewProjection, eye, true);

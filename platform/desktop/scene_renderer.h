@@ -126,6 +126,10 @@ private:
                     const glm::vec3& eye, const glm::vec3& focus);
     void DrawBatches(const glm::mat4& viewProjection, const glm::mat4& lightViewProjection,
                      const glm::vec3& eye, bool transparent);
+    /// The ground decals over the ground drawn so far: depth tested, not written, pulled toward
+    /// the eye so they never fight the ground they lie on.
+    void DrawGroundDecals(const glm::mat4& viewProjection, const glm::mat4& lightViewProjection,
+                          const glm::vec3& eye);
     void DrawParticles(engine::Scene& scene, const glm::mat4& viewProjection, const engine::Camera& camera);
     void BindInstances(const Batch& batch);
     void SetLighting(const GlProgram& program, const glm::vec3& eye, const glm::mat4& lightViewProjection);
@@ -148,6 +152,7 @@ private:
     GlProgram mShadow;
     GlProgram mParticle;
     GlProgram mSky;
+    GlProgram mGroundDecal;
 
     GLuint mInstanceBuffer = 0;
     std::size_t mInstanceCapacity = 0;
@@ -181,6 +186,7 @@ private:
     std::vector<Batch> mBatches;
     std::map<std::pair<const void*, const void*>, std::size_t> mBatchIndex;
     std::vector<GroundItem> mGroundItems;
+    std::vector<GroundItem> mDecalItems;
     std::unordered_map<const engine::SkinnedMeshRenderer*, Baked> mBaked;
     std::set<std::string> mLoggedShaders;
     std::vector<OverlayDrawer*> mOverlays;

@@ -208,6 +208,40 @@ TEST(WindowedRun, RaceShowsTheVehicleAndItsTyreTracks) {
     }
     EXPECT_GT(tracked, rows * 6 / 10) << tracked << " of " << rows << " rows cross a dark tyre track";
 
+    // Close to the camera the print shows its tread: followed toward the camera, one track turns
+    // from dark lug to lighter groove and back every few rows. Over any seven rows the darkest and
+    // lightest points of the track differ by well over a tenth of their brightness (a smooth smear
+    // of a track varies by a few hundredths).
+    const auto smoothed = [&](int x, int y) {
+        float sum = 0.0f;
+        for (int k = -2; k <= 2; ++k) {
+            sum += Luminance(race->GetPixel32(std::clamp(x + k, 0, kWidth - 1), y));
+        }
+        return sum / 5.0f;
+    };
+    const int firstRow = static_cast<int>(0.85f * kHeight);
+    int trackX = kWidth / 4;
+    for (int x = kWidth / 4; x < 3 * kWidth / 4; ++x) {
+        trackX = smoothed(x, firstRow) < smoothed(trackX, firstRow) ? x : trackX;
+    }
+    std::vector<float> along;
+    for (int y = firstRow; y < static_cast<int>(0.97f * kHeight); ++y) {
+        const int from = trackX;
+        for (int x = from - 4; x <= from + 4; ++x) {
+            trackX = smoothed(x, y) < smoothed(trackX, y) ? x : trackX;
+        }
+        along.push_back((Luminance(race->GetPixel32(trackX - 1, y)) + Luminance(race->GetPixel32(trackX, y)) +
+                         Luminance(race->GetPixel32(trackX + 1, y))) /
+                        3.0f);
+    }
+    std::vector<float> contrasts;
+    for (std::size_t i = 0; i + 7 <= along.size(); ++i) {
+        const auto [low, high] = std::minmax_element(along.begin() + i, along.begin() + i + 7);
+        contrasts.push_back((*high - *low) / std::max(0.5f * (*high + *low), 1.0f));
+    }
+    std::sort(contrasts.begin(), contrasts.end());
+    EXPECT_GT(contrasts[contrasts.size() / 2], 0.15f) << "median contrast along a track over seven rows";
+
     if (!VehiclesHaveMeshes()) {
         GTEST_SKIP() << "the vehicles have no body yet: the race's vehicle cannot show";
     }

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "content/fine_print_pool.h"
 #include "content/puddle_splash.h"
 #include "content/track_content.h"
 #include "content/vehicle_paints.h"
@@ -15,6 +16,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/preference_store.h"
 #include "game/ground/furrow_object.h"
@@ -149,20 +151,33 @@ TEST_F(LevelScene, EverySceneBuildsItsTerrainObstaclesAndTheGroundOfItsStarts) {
     EXPECT_TRUE(puddle->GetComponent<content::PuddleSplash>()->fluidTemplate);
 }
 
-TEST_F(LevelScene, WheelsStampFirmGroundWithoutDragAndRutSoftGroundWithIt) {
+TEST_F(LevelScene, WheelsStampFirmGroundWithoutDragFinePrintsWithTreadAndRutSoftGroundWithIt) {
     Open();
     ASSERT_NE(setup, nullptr);
-    for (const Ref<GameObject>& car : setup->CarList) {
+    const float density = content::FinePrintSettings{}.PixelsPerMetre();
+    for (std::size_t v = 0; v < setup->CarList.size(); ++v) {
+        const Ref<GameObject>& car = setup->CarList[v];
         std::vector<game::Furrow_Track*> emitters = car->GetComponentsInChildren<game::Furrow_Track>(true);
         ASSERT_EQ(emitters.size(), 4u) << car->Name();
-        for (game::Furrow_Track* emitter : emitters) {
-            ASSERT_EQ(emitter->TrackLayer.size(), 2u);
+        for (std::size_t w = 0; w < emitters.size(); ++w) {
+            const game::Furrow_Track* emitter = emitters[w];
+            ASSERT_EQ(emitter->TrackLayer.size(), 3u);
             const game::frw_TrackLayer& tyre = emitter->TrackLayer[0];
             EXPECT_EQ(tyre.frw_TrackGraphic, content::TyreTrackGraphic());
             EXPECT_TRUE(tyre.frw_TrackBrush);
             EXPECT_FALSE(tyre.frw_EnableEvents) << "firm ground never drags";
             EXPECT_EQ(tyre.frw_AllowedLayers & content::kSoftGroundLayers, 0u);
-            const game::frw_TrackLayer& rut = emitter->TrackLayer[1];
+            EXPECT_EQ(tyre.frw_AllowedLayers & content::kFinePrintLayers, 0u);
+            // The tread: as wide as this wheel's tyre at the tiles' density, laid a tyre's width on.
+            const game::frw_TrackLayer& tread = emitter->TrackLayer[1];
+            const float width = content::VehicleSpecs()[v].look.wheels[w].width;
+            EXPECT_EQ(tread.frw_TrackGraphic, content::TyreTreadGraphic());
+            EXPECT_FALSE(tread.frw_EnableEvents);
+            EXPECT_EQ(tread.frw_AllowedLayers, content::kFinePrintLayers);
+            EXPECT_FLOAT_EQ(tread.frw_StampSpacing, width);
+            EXPECT_NEAR(tread.frw_TrackSize * content::kTreadPatchShare, width * density, 1e-3f);
+            // Last, so the rut layer has the last word on the drag.
+            const game::frw_TrackLayer& rut = emitter->TrackLayer[2];
             EXPECT_TRUE(rut.frw_EnableEvents);
             EXPECT_EQ(rut.frw_AllowedLayers, content::kSoftGroundLayers);
         }
@@ -179,6 +194,11 @@ TEST_F(LevelScene, StartingPutsTheChosenVehicleAtTheMarkerAndTheCameraFollowsIt)
     ASSERT_NE(vehicle, nullptr);
     EXPECT_EQ(vehicle->GetGameObject()->Name().rfind("Vehicle 12", 0), 0u)
         << vehicle->GetGameObject()->Name();
+    // The fine print tiles have followed it to its marker.
+    RaycastHit tile;
+    ASSERT_TRUE(Physics::Raycast(vehicle->GetTransform()->Position() + glm::vec3(0, 5, 0), {0, -1, 0}, 30.0f,
+                                 content::kFinePrintLayers, tile));
+    EXPECT_EQ(tile.GetGameObject()->Name().rfind("FinePrintTile", 0), 0u);
     ASSERT_NE(vehicle->engineSound.Get(), nullptr);
     EXPECT_EQ(vehicle->engineSound->GetGameObject()->GetTransform()->Root(), vehicle->GetTransform());
     EXPECT_TRUE(vehicle->engineSound->IsPlaying()) << "the engine runs from the start";
@@ -234,7 +254,8 @@ TEST_F(LevelScene, TheStartingVehicleRunsFreeOnFirmGroundThenRutsTheSoftPatchThr
         Frames(1);
         rutted = pressed();
         // Short of the patch (the worker may press the ruts a little after the wheels arrive).
-        const glm::vec3 offset = vehicle->GetTransform()->Position() - patchObject->GetTransform()->Position();
+        const glm::vec3 offset =
+            vehicle->GetTransform()->Position() - patchObject->GetTransform()->Position();
         if (glm::length(glm::vec2(offset.x, offset.z)) > 12.0f) {
             firmDrag = std::max(firmDrag, body->Drag());
             fastest = std::max(fastest, vehicle->ForwardSpeed());

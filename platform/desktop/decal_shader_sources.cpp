@@ -1,0 +1,65 @@
+#include "platform/desktop/decal_shader_sources.h"
+
+namespace platform::desktop::shader_sources {
+
+// The light is the ground's (sun, sky and ground ambient, one shadow tap, fog, the plane's up as its
+// normal), so a print blends into the ground around it; what the decal adds is the relief of its
+// canvas. Drawn after "Furrow/Ground"'s vertex shader with the displacement off.
+const std::string_view kGroundDecalFragment = R"(
+precision highp float;
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vShadow;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColour;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColour;
+uniform float uFogDensity;
+uniform float uShadowOn;
+uniform highp sampler2DShadow uShadowMap;
+uniform vec4 uColor;
+uniform highp sampler2D uDispTex;
+uniform vec2 uDispTexel;   // one texel in texture coordinates
+uniform vec2 uPlaneSize;   // the tile's size along x and z, metres
+uniform float uTrackDepth;
+uniform float uTrackDarkening;
+uniform mat3 uNormalMatrix;
+uniform sampler2D uGrain;
+out vec4 fragColour;
+float Sunlit(vec4 s) {
+    if (uShadowOn < 0.5) return 1.0;
+    vec3 p = s.xyz / s.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    return texture(uShadowMap, vec3(p.xy, p.z - 0.002));
+}
+void main() {
+    vec2 t = vec2(vUv.x, 1.0 - vUv.y);
+    vec4 mark = texture(uDispTex, t);
+    float cover = clamp(mark.a, 0.0, 1.0);
+    if (cover < 0.004) discard;
+    float grain = 0.65 * texture(uGrain, vWorld.xz * 0.05).r + 0.35 * texture(uGrain, vWorld.xz * 0.37).g;
+    vec3 base = uColor.rgb * (0.82 + 0.36 * grain);
+    // The walls of the lugs: the slope of the pressed canvas, central differences in metres.
+    float right = texture(uDispTex, t + vec2(uDispTexel.x, 0.0)).r;
+    float left = texture(uDispTex, t - vec2(uDispTexel.x, 0.0)).r;
+    float front = texture(uDispTex, t - vec2(0.0, uDispTexel.y)).r;  // toward +z
+    float back = texture(uDispTex, t + vec2(0.0, uDispTexel.y)).r;
+    float dx = -(right - left) * uTrackDepth / (2.0 * uDispTexel.x * uPlaneSize.x);
+    float dz = -(front - back) * uTrackDepth / (2.0 * uDispTexel.y * uPlaneSize.y);
+    vec3 n = normalize(uNormalMatrix * vec3(-dx, 1.0, -dz));
+    float wet = clamp(mark.b, 0.0, 1.0);
+    vec3 albedo = base * (1.0 - clamp(mark.g, 0.0, 1.0) * uTrackDarkening) * (1.0 - 0.25 * wet);
+    vec3 toEye = normalize(uCameraPosition - vWorld);
+    float diffuse = max(dot(n, uSunDirection), 0.0) * Sunlit(vShadow);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vec3 h = normalize(uSunDirection + toEye);
+    float spec = pow(max(dot(n, h), 0.0), mix(16.0, 96.0, wet)) * (0.04 + 0.6 * wet);
+    vec3 c = albedo * (ambient + uSunColour * diffuse) + uSunColour * spec;
+    float f = clamp(1.0 - exp(-length(vWorld - uCameraPosition) * uFogDensity), 0.0, 1.0);
+    fragColour = vec4(mix(c, uFogColour, f), cover);
+}
+)";
+
+}  // namespace platform::desktop::shader_sources
