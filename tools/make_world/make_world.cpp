@@ -438,21 +438,29 @@ Quantised Quantise(const Field& field) {
     return out;
 }
 
-/// Whether a laid route's line climbs no steeper than its limit and its start is level enough,
-/// and whether the terrain as shipped (its own triangles, measured as `levels check` measures)
-/// tilts no more across each leg than a vehicle holds.
-bool LineKeepsLimit(const Field& field, const content::Terrain& terrain, const RoutePlan& plan) {
+/// Whether the terrain as shipped (its own triangles, measured as `levels check` measures) tilts
+/// no more across each leg of a laid route than a vehicle holds, less the margin. Between samples
+/// the triangles tilt more than the smooth surface LineKeepsLimit checks where a road meets a
+/// bend, a bank or another road.
+bool LineHoldsSideSlope(const content::Terrain& terrain, const RoutePlan& plan) {
     const content::RouteLimits limits;
-    const float limit = std::tan(glm::radians(std::min(plan.slopeLimit, 25.0f)));
     for (size_t i = 0; i + 1 < plan.points.size(); ++i) {
         const glm::vec2 a = plan.points[i];
         const glm::vec2 b = plan.points[i + 1];
-        // Between samples the terrain follows its triangles, which tilt more than the smooth
-        // surface checked below where a road meets a bend, a bank or another road.
         if (content::MeasureLeg(terrain, {a.x, 0.0f, a.y}, {b.x, 0.0f, b.y}, limits.wheelSpan).across >
             limits.maxSideSlope - kSideSlopeMargin) {
             return false;
         }
+    }
+    return true;
+}
+
+/// Whether a laid route's line climbs no steeper than its limit and its start is level enough.
+bool LineKeepsLimit(const Field& field, const RoutePlan& plan) {
+    const float limit = std::tan(glm::radians(std::min(plan.slopeLimit, 25.0f)));
+    for (size_t i = 0; i + 1 < plan.points.size(); ++i) {
+        const glm::vec2 a = plan.points[i];
+        const glm::vec2 b = plan.points[i + 1];
         const int steps = std::max(2, static_cast<int>(glm::length(b - a) / 1.0f));
         for (int k = 0; k < steps; ++k) {
             const glm::vec2 p = a + (b - a) * (static_cast<float>(k) / steps);
@@ -539,10 +547,17 @@ Written MakeScene(const Recipe& r) {
         plans.push_back(PlanRoute(r, static_cast<int>(s), attempts[s], plans));
         LayRoad(next.field, next.nearest, plans, s);
         // The new road must keep its own line and leave every earlier one as it was checked.
-        const content::Terrain terrain = Quantise(next.field).Terrain();
-        bool kept = true;
-        for (const RoutePlan& plan : plans) {
-            kept = kept && LineKeepsLimit(next.field, terrain, plan);
+        // The new line first: it is the one that fails most often.
+        bool kept = LineKeepsLimit(next.field, plans.back());
+        for (size_t p = 0; p + 1 < plans.size() && kept; ++p) {
+            kept = LineKeepsLimit(next.field, plans[p]);
+        }
+        if (kept) {
+            const content::Terrain terrain = Quantise(next.field).Terrain();
+            kept = LineHoldsSideSlope(terrain, plans.back());
+            for (size_t p = 0; p + 1 < plans.size() && kept; ++p) {
+                kept = LineHoldsSideSlope(terrain, plans[p]);
+            }
         }
         ++tries[s];
         ++attempts[s];
