@@ -155,8 +155,9 @@ VehicleTemplate MakeVehicleTemplate(engine::Scene& scene, int number, const Vehi
     WheelTrackSettings tracks;
     // The main ground's canvas has about a pixel a metre: a tyre mark of two.
     tracks.trackSize = kTyreTrackPixels;
-    // Near the vehicle the fine print tiles take a print as wide as each tyre.
-    tracks.treadLayers = kFinePrintLayers;
+    // Near the vehicle the fine print tiles take a print as wide as each tyre. The tread rays see
+    // soft ground too: it lies over the tiles, takes the wheel's rut and no tread.
+    tracks.treadLayers = kFinePrintLayers | kSoftGroundLayers;
     tracks.treadPixelsPerMetre = FinePrintSettings{}.PixelsPerMetre();
     for (const looks::WheelLook& wheel : spec.look.wheels)
         tracks.tyreWidths.push_back(wheel.width);

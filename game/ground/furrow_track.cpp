@@ -12,6 +12,7 @@
 #include "engine/time/time.h"
 #include "game/ground/furrow_object.h"
 #include "game/ground/furrow_yaw.h"
+#include "game/ground/stamp_across_edges.h"
 #include "platform/vehicle/vehicle_package.h"
 
 namespace game {
@@ -143,13 +144,10 @@ void Furrow_Track::StampSpaced(frw_TrackLayer& layer, float yaw) {
     const glm::vec3 hitPoint = frw_Hit.point;
     glm::vec2 gap{hitPoint.x - layer.LastStampPoint.x, hitPoint.z - layer.LastStampPoint.z};
     float distance = glm::length(gap);
+    // Each stamp lies one spacing on from the last, under a ray of its own from the emitter's height.
+    const float originLift = frw_Ray.origin.y - hitPoint.y;
     const auto stampAt = [&](const engine::RaycastHit& at) {
-        engine::GameObject* object = at.GetGameObject();
-        Furrow_Object* surface = object ? FindSurface(*object) : nullptr;
-        if (surface && surface->frw_UseShaderType) {
-            surface->PUBLIC_SHADERtype_CreateTrack(at.textureCoord, layer.frw_TrackSize,
-                                                   layer.frw_TrackGraphic, layer.frw_TrackBrush, yaw);
-        }
+        StampAcrossEdges(at, layer, yaw, frw_Ray.direction, originLift);
     };
     if (!layer.HasLastStamp || distance > kMaxGapSpacings * spacing) {
         stampAt(frw_Hit);
@@ -161,8 +159,6 @@ void Furrow_Track::StampSpaced(frw_TrackLayer& layer, float yaw) {
         return;
     }
     const glm::vec2 step = gap / distance * spacing;
-    // Each stamp lies one spacing on from the last, under a ray of its own from the emitter's height.
-    const float originLift = frw_Ray.origin.y - hitPoint.y;
     while (distance >= spacing) {
         const glm::vec3 point = layer.LastStampPoint + glm::vec3(step.x, 0.0f, step.y);
         engine::RaycastHit at;

@@ -70,7 +70,9 @@ struct frw_TrackLayer {
     float frw_SpeedLimitMax = 100.0f;
     /// Texture mode: stamps lie end to end this far apart (world units, measured across the ground)
     /// instead of one at every check, so a patterned graphic (a tyre's tread) keeps its pattern along
-    /// the print; each spaced stamp finds its surface with a ray of its own. 0 = a stamp per hit.
+    /// the print; each spaced stamp finds its surface with a ray of its own, and where its square
+    /// reaches past that surface's texture it is stamped on the surfaces beyond as well (canvases
+    /// lying side by side: no notch at their edges). 0 = a stamp per hit.
     float frw_StampSpacing = 0.0f;
     /// Where the last spaced stamp lay (world) and whether it still counts: a miss, or a jump of
     /// more than a few spacings, starts the print afresh at the hit.

@@ -166,7 +166,7 @@ TEST_F(FinePrintPoolTest, AWheelLeavesATreadPrintAsWideAsTheTyreOnATileAndTheBro
         mEngine.reset();
         Build(terrain, settings, [](Scene& s) {
             GameObject* sled = s.CreateObject("sled");
-            sled->GetTransform()->SetPosition({1.25f, 0.0f, 1.0f});
+            sled->GetTransform()->SetPosition({1.25f, 0.0f, -2.0f});
             content::WheelTrackSettings tracks;
             tracks.trackSize = 2.0f;
             tracks.treadLayers = content::kFinePrintLayers;
@@ -175,8 +175,8 @@ TEST_F(FinePrintPoolTest, AWheelLeavesATreadPrintAsWideAsTheTyreOnATileAndTheBro
             content::AddWheelTrackEmitters(sled, std::vector<glm::vec3>{{0.0f, 0.5f, 0.0f}}, tracks);
         });
         Transform* sled = Active()->FindObject("sled")->GetTransform();
-        // Four metres along +z.
-        for (int frame = 0; frame < static_cast<int>(std::lround(4.0f / step)); ++frame) {
+        // Across the edge between two tiles at z = 0 and on for 4.5 m.
+        for (int frame = 0; frame < static_cast<int>(std::lround(6.5f / step)); ++frame) {
             sled->SetPosition(sled->Position() + glm::vec3(0.0f, 0.0f, step));
             Frames(1);
         }
@@ -218,6 +218,24 @@ TEST_F(FinePrintPoolTest, AWheelLeavesATreadPrintAsWideAsTheTyreOnATileAndTheBro
         const float lugsExpected = 3.0f / (kTyreWidth / 2.0f);
         EXPECT_GT(lugs, 0.7f * lugsExpected);
         EXPECT_LT(lugs, 1.3f * lugsExpected);
+
+        // Where the print crosses from one tile to the next (z = 0) both tiles hold it up to their
+        // edge: no notch of a half patch missing.
+        const auto widthAt = [&](float z) {
+            const int t = TileAt(1.25f, z);
+            const RenderTexture& c = CanvasOf(static_cast<std::size_t>(t));
+            const glm::vec2 o = TileCorner(mPool->TileCells()[static_cast<std::size_t>(t)]);
+            const int x0 = static_cast<int>((1.25f - o.x) * density);
+            const int y = c.Height() - 1 - static_cast<int>((z - o.y) * density);
+            int width = 0;
+            for (int x = x0 - 30; x <= x0 + 30; ++x) {
+                width += c.GetPixel(x, y).a > 0.25f ? 1 : 0;
+            }
+            return width;
+        };
+        for (float z = -0.15f; z <= 0.15f; z += 0.02f) {
+            EXPECT_GE(widthAt(z), expected - 2.0f) << "print width at z = " << z;
+        }
 
         // The firm ground's coarse canvas keeps its broad track under the same wheel.
         const RenderTexture& coarse =

@@ -173,7 +173,7 @@ TEST_F(LevelScene, WheelsStampFirmGroundWithoutDragFinePrintsWithTreadAndRutSoft
             const float width = content::VehicleSpecs()[v].look.wheels[w].width;
             EXPECT_EQ(tread.frw_TrackGraphic, content::TyreTreadGraphic());
             EXPECT_FALSE(tread.frw_EnableEvents);
-            EXPECT_EQ(tread.frw_AllowedLayers, content::kFinePrintLayers);
+            EXPECT_EQ(tread.frw_AllowedLayers, content::kFinePrintLayers | content::kSoftGroundLayers);
             EXPECT_FLOAT_EQ(tread.frw_StampSpacing, width);
             EXPECT_NEAR(tread.frw_TrackSize * content::kTreadPatchShare, width * density, 1e-3f);
             // Last, so the rut layer has the last word on the drag.
