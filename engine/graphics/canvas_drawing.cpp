@@ -10,11 +10,6 @@
 namespace engine {
 namespace {
 
-/// A plain draw: the sample replaces the texel.
-struct Overwrite {
-    Texel4 operator()(Texel4 /*canvas*/, Texel4 sample) const { return sample; }
-};
-
 /// A canvas cannot be read while it is being drawn over (rows go to several threads), so a
 /// canvas drawn into itself is drawn from a copy.
 /// Returns false, with an error logged, when that copy cannot be made.
@@ -70,7 +65,7 @@ void CanvasDrawing::DrawTexture(const Rect& rect, const Texture& source) {
         return;
     }
     const Texture& from = copy ? static_cast<const Texture&>(*copy) : source;
-    canvas_kernel::DrawSource(*mTarget, ToTarget(rect), from, 0.0f, Overwrite{});
+    canvas_kernel::DrawSource(*mTarget, ToTarget(rect), from, 0.0f, canvas_kernel::Overwrite{});
 }
 
 void CanvasDrawing::DrawTexture(const Rect& rect, const Texture& source, const Material& material) {
@@ -116,7 +111,7 @@ bool CanvasDrawing::Copy(const Texture& source, RenderTexture& target) {
         return true;
     }
     const Rect all{0.0f, 0.0f, static_cast<float>(target.Width()), static_cast<float>(target.Height())};
-    canvas_kernel::DrawSource(target, all, source, 0.0f, Overwrite{});
+    canvas_kernel::DrawSource(target, all, source, 0.0f, canvas_kernel::Overwrite{});
     return true;
 }
 

@@ -13,10 +13,6 @@
 namespace engine {
 namespace {
 
-struct Overwrite {
-    Texel4 operator()(Texel4 /*canvas*/, Texel4 sample) const { return sample; }
-};
-
 constexpr int kTileTexels = RenderTexture::kTileSide * RenderTexture::kTileSide;
 
 /// True when the material draws exactly one repair-brush pass, unturned: the only case where a
@@ -103,7 +99,8 @@ bool CanvasRepair::Resample(const std::vector<int>& tiles) {
             RenderTexture& tile = *mTiles[static_cast<std::size_t>(index)];
             const float x0 = static_cast<float>((index % tilesX) * RenderTexture::kTileSide);
             const float y0 = static_cast<float>((index / tilesX) * RenderTexture::kTileSide);
-            canvas_kernel::DrawSource(tile, Rect{-x0, -y0, width, height}, picture, 0.0f, Overwrite{});
+            canvas_kernel::DrawSource(tile, Rect{-x0, -y0, width, height}, picture, 0.0f,
+                                      canvas_kernel::Overwrite{});
             mFinite[static_cast<std::size_t>(index)] = AllFinite(tile) ? 1 : 0;
         }
     });

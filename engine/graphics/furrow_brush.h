@@ -19,11 +19,17 @@ struct FurrowBrush {
 
     static Params Prepare(const Material& material);
 
-    static Texel4 Apply(Texel4 canvas, Texel4 sample, const Params& p) {
-        const Texel4 k = texel::Clamp01(texel::Splat(sample[3] * p.opacity));
+    /// Per texel; `Pack` is Texel4 or Texel8 (two texels), which give the same bits per texel.
+    template <class Pack>
+    [[gnu::always_inline]] static Pack Apply(Pack canvas, Pack sample, const Params& p) {
+        const Pack k = texel::Clamp01(texel::Broadcast<3>(sample) * p.opacity);
         // Weights near the usual luma ones that sum to exactly 1, so white is exactly unmarked.
-        const float brightness = sample[0] * 0.25f + sample[1] * 0.625f + sample[2] * 0.125f;
-        const Texel4 mark{p.height, 1.0f - brightness, p.wetness, 1.0f};
+        const Pack weighted = sample * texel::Repeat<Pack>(0.25f, 0.625f, 0.125f, 0.0f);
+        const Pack brightness =
+            texel::Broadcast<0>(weighted) + texel::Broadcast<1>(weighted) + texel::Broadcast<2>(weighted);
+        const Pack mark =
+            texel::Select(texel::Repeat<Pack>(0.0f, 1.0f, 0.0f, 0.0f) != 0.0f, 1.0f - brightness,
+                          texel::Repeat<Pack>(p.height, 0.0f, p.wetness, 1.0f));
         return texel::Lerp(canvas, texel::Max(mark, canvas), k);
     }
 };

@@ -19,9 +19,11 @@ struct RepairBrush {
 
     static Params Prepare(const Material& material);
 
-    static Texel4 Apply(Texel4 canvas, Texel4 sample, const Params& p) {
-        const Texel4 moved = texel::Lerp(canvas, sample, p.step);
-        return texel::Select(texel::Abs(sample - moved) <= texel::Splat(kSnap), sample, moved);
+    /// Per texel; `Pack` is Texel4 or Texel8 (two texels), which give the same bits per texel.
+    template <class Pack>
+    [[gnu::always_inline]] static Pack Apply(Pack canvas, Pack sample, const Params& p) {
+        const Pack moved = texel::Lerp(canvas, sample, p.step);
+        return texel::Select(texel::Abs(sample - moved) <= kSnap, sample, moved);
     }
 };
 

@@ -19,15 +19,57 @@ typedef float Texel4 __attribute__((vector_size(16)));
 /// Lane mask produced by comparing two Texel4 (all bits set where true).
 typedef std::int32_t TexelMask4 __attribute__((vector_size(16)));
 
-/// Helpers on Texel4 without branches or traps, so that every loop using them stays vectorised.
+/// Two texels in one register: the unit of the wide (AVX2) canvas loops. Only code compiled for
+/// that target holds one in a register; elsewhere it is never formed.
+typedef float Texel8 __attribute__((vector_size(32)));
+
+/// Helpers on texel packs (Texel4, or Texel8 holding two texels side by side) without branches or
+/// traps, so that every loop using them stays vectorised. Each lane gets exactly the operations a
+/// scalar loop would do, in the same order, so a pack of any width gives the same bits.
 namespace texel {
+
+/// Texels a pack holds.
+template <class Pack>
+inline constexpr int kTexelsIn = static_cast<int>(sizeof(Pack) / (4 * sizeof(float)));
 
 inline Texel4 Splat(float v) {
     return Texel4{v, v, v, v};
 }
+/// A pack with `v` in every lane.
+template <class Pack>
+[[gnu::always_inline]] inline Pack SplatPack(float v) {
+    Pack out;
+    for (int i = 0; i < 4 * kTexelsIn<Pack>; ++i) {
+        out[i] = v;
+    }
+    return out;
+}
+/// A pack whose every texel is (r, g, b, a).
+template <class Pack>
+[[gnu::always_inline]] inline Pack Repeat(float r, float g, float b, float a) {
+    Pack out;
+    for (int i = 0; i < kTexelsIn<Pack>; ++i) {
+        out[4 * i] = r;
+        out[4 * i + 1] = g;
+        out[4 * i + 2] = b;
+        out[4 * i + 3] = a;
+    }
+    return out;
+}
+/// Every lane of each texel set to that texel's lane `L`.
+template <int L, class Pack>
+[[gnu::always_inline]] inline Pack Broadcast(Pack v) {
+    if constexpr (kTexelsIn<Pack> == 1) {
+        return __builtin_shufflevector(v, v, L, L, L, L);
+    } else {
+        static_assert(kTexelsIn<Pack> == 2);
+        return __builtin_shufflevector(v, v, L, L, L, L, L + 4, L + 4, L + 4, L + 4);
+    }
+}
 /// A Texel4 that may sit at any float boundary. Accesses through it alias only floats, so the
 /// compiler keeps everything else of a loop in registers across stores to the canvas.
 typedef float UnalignedTexel4 __attribute__((vector_size(16), aligned(4)));
+typedef float UnalignedTexel8 __attribute__((vector_size(32), aligned(4)));
 
 inline Texel4 Load(const float* p) {
     return *reinterpret_cast<const UnalignedTexel4*>(p);
@@ -35,34 +77,56 @@ inline Texel4 Load(const float* p) {
 inline void Store(float* p, Texel4 t) {
     *reinterpret_cast<UnalignedTexel4*>(p) = t;
 }
+/// The pack of texels starting at `p` (four floats a texel).
+template <class Pack>
+[[gnu::always_inline]] inline Pack LoadPack(const float* p) {
+    if constexpr (kTexelsIn<Pack> == 1) {
+        return *reinterpret_cast<const UnalignedTexel4*>(p);
+    } else {
+        return *reinterpret_cast<const UnalignedTexel8*>(p);
+    }
+}
+template <class Pack>
+[[gnu::always_inline]] inline void StorePack(float* p, Pack t) {
+    if constexpr (kTexelsIn<Pack> == 1) {
+        *reinterpret_cast<UnalignedTexel4*>(p) = t;
+    } else {
+        *reinterpret_cast<UnalignedTexel8*>(p) = t;
+    }
+}
 /// Lanes of `a` where the mask is set, of `b` elsewhere (load-blend, no masked store).
-inline Texel4 Select(TexelMask4 mask, Texel4 a, Texel4 b) {
-    return reinterpret_cast<Texel4>((reinterpret_cast<TexelMask4>(a) & mask) |
-                                    (reinterpret_cast<TexelMask4>(b) & ~mask));
+template <class Mask, class Pack>
+[[gnu::always_inline]] inline Pack Select(Mask mask, Pack a, Pack b) {
+    return reinterpret_cast<Pack>((reinterpret_cast<Mask>(a) & mask) | (reinterpret_cast<Mask>(b) & ~mask));
 }
 /// Lane-wise maximum; a NaN lane in `a` gives `b`.
-inline Texel4 Max(Texel4 a, Texel4 b) {
+template <class Pack>
+[[gnu::always_inline]] inline Pack Max(Pack a, Pack b) {
     return Select(a > b, a, b);
 }
 /// Lane-wise minimum; a NaN lane in `a` gives `b`.
-inline Texel4 Min(Texel4 a, Texel4 b) {
+template <class Pack>
+[[gnu::always_inline]] inline Pack Min(Pack a, Pack b) {
     return Select(a < b, a, b);
 }
 /// Lanes limited to 0..1; NaN becomes 0.
-inline Texel4 Clamp01(Texel4 v) {
-    return Min(Max(v, Splat(0.0f)), Splat(1.0f));
+template <class Pack>
+[[gnu::always_inline]] inline Pack Clamp01(Pack v) {
+    return Min(Max(v, SplatPack<Pack>(0.0f)), SplatPack<Pack>(1.0f));
 }
-inline Texel4 Abs(Texel4 v) {
-    return reinterpret_cast<Texel4>(reinterpret_cast<TexelMask4>(v) &
-                                    TexelMask4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
+template <class Pack>
+[[gnu::always_inline]] inline Pack Abs(Pack v) {
+    using Mask = decltype(v < v);
+    return reinterpret_cast<Pack>(reinterpret_cast<Mask>(v) & 0x7fffffff);
 }
-inline Texel4 Lerp(Texel4 from, Texel4 to, Texel4 t) {
+template <class Pack>
+[[gnu::always_inline]] inline Pack Lerp(Pack from, Pack to, Pack t) {
     return from + (to - from) * t;
 }
-inline Texel4 Lerp(Texel4 from, Texel4 to, float t) {
+template <class Pack>
+[[gnu::always_inline]] inline Pack Lerp(Pack from, Pack to, float t) {
     return from + (to - from) * t;
 }
-
 /// Bytes of an 8-bit texel as floats 0..255.
 inline Texel4 FromBytes(const Color32& c) {
     const auto word = std::bit_cast<std::int32_t>(c);
@@ -75,6 +139,27 @@ inline Texel4 FromBytes(const Color32& c) {
     const auto b = std::bit_cast<Bytes4>(word);
     return __builtin_convertvector(b, Texel4);
 #endif
+}
+/// The bytes of kTexelsIn<Pack> consecutive 8-bit texels as floats 0..255 (exact).
+template <class Pack>
+[[gnu::always_inline]] inline Pack PackFromBytes(const Color32* c) {
+    if constexpr (kTexelsIn<Pack> == 1) {
+        return FromBytes(*c);
+    } else {
+#if defined(__SSE2__)
+        // Widened with SSE2 steps: a generic conversion of eight bytes becomes eight scalar ones.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)), zero);
+        const auto lo = reinterpret_cast<Texel4>(_mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero)));
+        const auto hi = reinterpret_cast<Texel4>(_mm_cvtepi32_ps(_mm_unpackhi_epi16(words, zero)));
+        return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+#else
+        typedef std::uint8_t Bytes __attribute__((vector_size(sizeof(Pack) / sizeof(float))));
+        Bytes b;
+        std::memcpy(&b, c, sizeof b);
+        return __builtin_convertvector(b, Pack);
+#endif
+    }
 }
 /// Lanes clamped to 0..1 (NaN as 0), times 255, rounded to the nearest step.
 inline Color32 ToBytes(Texel4 v) {

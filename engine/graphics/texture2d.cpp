@@ -41,6 +41,23 @@ void Texture2D::SetPixel32(int x, int y, Color32 c) {
     MarkChanged();
 }
 
+std::shared_ptr<const std::vector<float>> Texture2D::FloatTexels() const {
+    const std::lock_guard<std::mutex> lock(mFloatMutex);
+    if (!mFloats || mFloatsVersion != Version()) {
+        auto floats = std::make_shared<std::vector<float>>(mPixels.size() * 4);
+        float* out = floats->data();
+        for (const Color32& c : mPixels) {
+            *out++ = c.r;
+            *out++ = c.g;
+            *out++ = c.b;
+            *out++ = c.a;
+        }
+        mFloats = std::move(floats);
+        mFloatsVersion = Version();
+    }
+    return mFloats;
+}
+
 Color Texture2D::SampleBilinear(float u, float v) const {
     // Texel centres sit at half-integer positions; rows count from the top.
     const float sx = u * Width() - 0.5f;

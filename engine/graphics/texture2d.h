@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -38,10 +40,18 @@ public:
         return mPixels;
     }
 
+    /// The texels as floats 0..255 (exact), four a texel, made at the first call after a change
+    /// (Version) and shared until the next; turned draws read it instead of converting at every tap.
+    /// Writes through a span of Pixels() kept across a draw need a MarkChanged() afterwards.
+    std::shared_ptr<const std::vector<float>> FloatTexels() const;
+
 private:
     Texture2D(int width, int height, std::vector<Color32> pixels);
 
     std::vector<Color32> mPixels;
+    mutable std::mutex mFloatMutex;
+    mutable std::shared_ptr<const std::vector<float>> mFloats;
+    mutable std::uint64_t mFloatsVersion = 0;
 };
 
 }  // namespace engine
