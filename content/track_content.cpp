@@ -1,5 +1,6 @@
 #include "content/track_content.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -162,6 +163,17 @@ engine::GameObject* MakePuddleFluidTemplate(engine::Scene& scene, const PuddleSe
     return fluidObject;
 }
 
+/// A non-zero seed that follows the position's bits (0 would ask for a random one).
+uint32_t SeedFromPosition(const glm::vec3& position) {
+    uint32_t seed = 2166136261u;
+    for (float c : {position.x, position.y, position.z}) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &c, sizeof bits);
+        seed = (seed ^ bits) * 16777619u;
+    }
+    return seed != 0 ? seed : 1u;
+}
+
 }  // namespace
 
 engine::GameObject* AddPuddle(engine::Scene& scene, const glm::vec3& position, const PuddleSettings& settings,
@@ -213,6 +225,7 @@ engine::GameObject* AddMudSpray(engine::Scene& scene, engine::GameObject* group,
     s.collision.collidesWith = settings.collidesWith;
     s.collision.lifetimeLoss = 1.0f;
     s.collision.bounce = 0.0f;
+    s.randomSeed = settings.randomSeed != 0 ? settings.randomSeed : SeedFromPosition(position);
 
     auto* stamper = spray->AddComponent<game::Furrow_Particles>();
     stamper->TrackGraphic = MudBrushGraphic();

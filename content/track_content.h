@@ -91,6 +91,9 @@ struct MudSpraySettings {
     /// Stamp size, canvas pixels.
     float stampSize = 20.0f;
     uint32_t collidesWith = engine::kDefaultRaycastLayers;
+    /// Seed of the spray's particles; 0 takes one from the spray's position, so that a level plays
+    /// out the same on every run and two sprays of a level still differ.
+    uint32_t randomSeed = 0;
 };
 
 /// A picture of content/textures/ (decoded once, then shared); null, with an error in the log,

@@ -63,6 +63,33 @@ void MeshBuilder::AddTaperedBox(const glm::vec3& centre, const glm::vec3& size, 
                   colour);
 }
 
+void MeshBuilder::AddMirroredBoxes(const glm::vec3& centre, const glm::vec3& size, const glm::vec4& colour,
+                                   const glm::vec2& inset, float shift) {
+    for (float side : {-1.0f, 1.0f})
+        AddTaperedBox({side * centre.x, centre.y, centre.z}, size, inset, shift, colour);
+}
+
+void MeshBuilder::AddBeam(const glm::vec3& a, const glm::vec3& b, float thickness, const glm::vec4& colour) {
+    const glm::vec3 d = b - a;
+    const float length = glm::length(d);
+    if (length < 1e-4f)
+        return;
+    const glm::vec3 z = d / length;
+    glm::vec3 x = glm::cross(std::abs(z.y) > 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0), z);
+    x = glm::normalize(x);
+    const glm::vec3 y = glm::cross(z, x);
+    glm::mat4 frame(1.0f);
+    frame[0] = glm::vec4(x, 0);
+    frame[1] = glm::vec4(y, 0);
+    frame[2] = glm::vec4(z, 0);
+    frame[3] = glm::vec4((a + b) * 0.5f, 1);
+    const glm::mat4 kept = mPlacement;
+    // Under no placement the frame is used as it is, not multiplied by the identity.
+    mPlacement = kept == glm::mat4(1.0f) ? frame : kept * frame;
+    AddBox(glm::vec3(0.0f), {thickness, thickness, length}, colour);
+    mPlacement = kept;
+}
+
 void MeshBuilder::AddRoundedBox(const glm::vec3& centre, const glm::vec3& size, float bevel,
                                 const glm::vec4& colour) {
     const glm::vec3 h = size * 0.5f;

@@ -33,6 +33,12 @@ public:
     /// A box whose top face is narrowed by `inset` (x, z) on each side and moved by `shift` along z.
     void AddTaperedBox(const glm::vec3& centre, const glm::vec3& size, const glm::vec2& inset, float shift,
                        const glm::vec4& colour);
+    /// The same box twice, mirrored across x = 0: first at -centre.x, then at centre.x (a pair of
+    /// lights, seats, rails).
+    void AddMirroredBoxes(const glm::vec3& centre, const glm::vec3& size, const glm::vec4& colour,
+                          const glm::vec2& inset = glm::vec2(0.0f), float shift = 0.0f);
+    /// A square bar `thickness` thick from a to b (a tube of a cage); nothing when they meet.
+    void AddBeam(const glm::vec3& a, const glm::vec3& b, float thickness, const glm::vec4& colour);
     /// A box with its vertical edges cut off by `bevel` (an octagon seen from above).
     void AddRoundedBox(const glm::vec3& centre, const glm::vec3& size, float bevel, const glm::vec4& colour);
     /// A closed cylinder along the x axis (a wheel's axle) by its centre, radius and width.

@@ -127,9 +127,7 @@ void DressCheckpoint(engine::Scene& scene, engine::GameObject& checkpoint, const
         AddMeshPart(scene, gate, "Banner", banner.Build(), VertexColourMaterial());
     } else {
         banner.AddBox({0, top - 0.45f, 0}, bannerSize, kWhite);
-        for (float side : {-1.0f, 1.0f})
-            banner.AddTaperedBox({side * 0.9f, top - 0.45f, -0.1f}, {0.6f, 0.5f, 0.04f}, {0.28f, 0.0f}, 0.0f,
-                                 kWhite);
+        banner.AddMirroredBoxes({0.9f, top - 0.45f, -0.1f}, {0.6f, 0.5f, 0.04f}, kWhite, {0.28f, 0.0f});
         engine::GameObject* part =
             AddMeshPart(scene, gate, "Banner", banner.Build(),
                         SolidMaterial("CheckpointBanner", engine::Color(1.0f, 0.6f, 0.1f)));

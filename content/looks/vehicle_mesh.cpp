@@ -70,11 +70,9 @@ struct Body {
         Slab(shell, rz0 - 0.02f, rz1 + 0.02f, y1 - roof, y1, widthShare - 0.1f, kWhite);
         // Door pillars between the windows.
         const float pillar = 0.07f;
-        for (float side : {-1.0f, 1.0f}) {
-            const float x = side * (W * widthShare * 0.5f - W * 0.03f);
-            const float zm = (rz0 + rz1) * 0.5f;
-            shell.AddBox({x, (y0 + y1 - roof) * 0.5f, zm}, {0.03f, y1 - roof - y0, pillar}, kWhite);
-        }
+        shell.AddMirroredBoxes(
+            {W * widthShare * 0.5f - W * 0.03f, (y0 + y1 - roof) * 0.5f, (rz0 + rz1) * 0.5f},
+            {0.03f, y1 - roof - y0, pillar}, kWhite);
     }
     void Lights(float y, float size) const {
         for (float side : {-1.0f, 1.0f}) {
@@ -112,22 +110,7 @@ struct Body {
     }
     /// A tube of the cage between two points.
     void Tube(const glm::vec3& a, const glm::vec3& b, float thickness) const {
-        const glm::vec3 d = b - a;
-        const float length = glm::length(d);
-        if (length < 1e-4f)
-            return;
-        const glm::vec3 z = d / length;
-        glm::vec3 x = glm::cross(std::abs(z.y) > 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0), z);
-        x = glm::normalize(x);
-        const glm::vec3 y = glm::cross(z, x);
-        glm::mat4 m(1.0f);
-        m[0] = glm::vec4(x, 0);
-        m[1] = glm::vec4(y, 0);
-        m[2] = glm::vec4(z, 0);
-        m[3] = glm::vec4((a + b) * 0.5f, 1);
-        trim.SetPlacement(m);
-        trim.AddBox(glm::vec3(0.0f), {thickness, thickness, length}, look.accent);
-        trim.ResetPlacement();
+        trim.AddBeam(a, b, thickness, look.accent);
     }
     /// A spare wheel standing on the tail.
     void SpareWheel(float y, float radius) const {
@@ -140,9 +123,8 @@ struct Body {
     void Extras(float roofY, float roofZ0, float roofZ1) const {
         const std::uint32_t x = look.extras;
         if (x & extras::kRoofRack) {
-            for (float side : {-1.0f, 1.0f})
-                trim.AddBox({side * W * 0.36f, roofY + 0.06f, (roofZ0 + roofZ1) * 0.5f},
-                            {0.05f, 0.06f, roofZ1 - roofZ0}, look.accent);
+            trim.AddMirroredBoxes({W * 0.36f, roofY + 0.06f, (roofZ0 + roofZ1) * 0.5f},
+                                  {0.05f, 0.06f, roofZ1 - roofZ0}, look.accent);
             for (float s : {0.2f, 0.5f, 0.8f})
                 trim.AddBox({0, roofY + 0.1f, roofZ0 + (roofZ1 - roofZ0) * s}, {W * 0.76f, 0.04f, 0.05f},
                             look.accent);
@@ -180,8 +162,8 @@ void BuildHatchback(const Body& b, bool rally) {
     b.Grille(b.Y(0.22f), b.Y(0.36f), 0.5f);
     b.Lights(b.Y(0.4f), 0.1f);
     if (rally || (b.look.extras & extras::kSpoiler)) {
-        for (float side : {-0.35f, 0.35f})
-            b.trim.AddBox({side * b.W, b.top + 0.06f, b.Z(0.05f)}, {0.04f, 0.14f, 0.08f}, b.look.accent);
+        b.trim.AddMirroredBoxes({0.35f * b.W, b.top + 0.06f, b.Z(0.05f)}, {0.04f, 0.14f, 0.08f},
+                                b.look.accent);
         b.shell.AddTaperedBox({0, b.top + 0.15f, b.Z(0.04f)}, {b.W * 0.95f, 0.05f, 0.3f}, {0.0f, 0.05f},
                               -0.03f, kWhite);
     }
@@ -231,8 +213,7 @@ void BuildJeep(const Body& b, bool crawler) {
     const float ws = b.Z(0.58f);
     b.Raked(b.trim, ws - 0.05f, ws + 0.05f, b.Y(0.55f), b.top - 0.03f, 0.96f, 0.12f, -0.12f, 0.02f,
             b.look.glass);
-    for (float side : {-1.0f, 1.0f})
-        b.trim.AddBox({side * b.W * 0.22f, b.Y(0.66f), b.Z(0.36f)}, {b.W * 0.3f, b.H * 0.2f, 0.45f}, kSeat);
+    b.trim.AddMirroredBoxes({b.W * 0.22f, b.Y(0.66f), b.Z(0.36f)}, {b.W * 0.3f, b.H * 0.2f, 0.45f}, kSeat);
     const float t = 0.07f, hx = b.W * 0.44f, y0 = b.Y(0.55f), y1 = b.top;
     const float zb = b.Z(crawler ? 0.08f : 0.22f);
     for (float side : {-1.0f, 1.0f}) {
@@ -269,8 +250,7 @@ void BuildPickup(const Body& b, bool monster) {
     b.Lights(b.Y(0.42f), 0.11f);
     if (monster) {
         // The frame the body sits on, down towards the axles.
-        for (float side : {-1.0f, 1.0f})
-            b.trim.AddBox({side * b.W * 0.3f, b.u - 0.15f, b.look.centreZ}, {0.16f, 0.3f, b.L * 0.8f}, kDark);
+        b.trim.AddMirroredBoxes({b.W * 0.3f, b.u - 0.15f, b.look.centreZ}, {0.16f, 0.3f, b.L * 0.8f}, kDark);
         for (const WheelLook& w : b.look.wheels)
             b.Tube({w.centre.x * 0.35f, b.u - 0.2f, w.centre.z}, {w.centre.x * 0.8f, w.centre.y, w.centre.z},
                    0.1f);
@@ -320,14 +300,12 @@ void BuildVan(const Body& b) {
 void BuildTruck(const Body& b) {
     const float cabRear = b.Z(0.74f);
     // Chassis rails the whole length, the cab over the front axle, the load behind.
-    for (float side : {-1.0f, 1.0f})
-        b.trim.AddBox({side * b.W * 0.3f, b.u + 0.1f, b.look.centreZ}, {0.18f, 0.2f, b.L * 0.98f}, kDark);
+    b.trim.AddMirroredBoxes({b.W * 0.3f, b.u + 0.1f, b.look.centreZ}, {0.18f, 0.2f, b.L * 0.98f}, kDark);
     b.Slab(b.shell, cabRear, b.front, b.Y(0.08f), b.Y(0.92f), 1.0f, kWhite);
     b.Slab(b.shell, cabRear + 0.05f, b.front - 0.05f, b.Y(0.92f), b.top, 0.9f, kWhite);
     b.trim.AddBox({0, b.Y(0.66f), b.front + 0.01f}, {b.W * 0.9f, b.H * 0.26f, 0.03f}, b.look.glass);
-    for (float side : {-1.0f, 1.0f})
-        b.trim.AddBox({side * (b.W * 0.5f + 0.01f), b.Y(0.66f), b.front - 0.35f}, {0.03f, b.H * 0.24f, 0.5f},
-                      b.look.glass);
+    b.trim.AddMirroredBoxes({b.W * 0.5f + 0.01f, b.Y(0.66f), b.front - 0.35f}, {0.03f, b.H * 0.24f, 0.5f},
+                            b.look.glass);
     b.Grille(b.Y(0.2f), b.Y(0.45f), 0.7f);
     b.trim.AddRoundedBox({0, b.Y(0.12f), b.front + 0.1f}, {b.W * 1.02f, b.H * 0.12f, 0.22f}, 0.08f,
                          b.look.accent);
@@ -359,8 +337,7 @@ void BuildTruck(const Body& b) {
             b.trim.AddBox({0, b.Y(0.64f), b.rear + (cabRear - b.rear) * s}, {b.W + 0.02f, b.H * 0.6f, 0.05f},
                           b.look.accent);
     }
-    for (float side : {-1.0f, 1.0f})
-        b.trim.AddBox({side * b.W * 0.38f, b.Y(0.28f), b.rear - 0.02f}, {0.18f, 0.1f, 0.04f}, kTailLight);
+    b.trim.AddMirroredBoxes({b.W * 0.38f, b.Y(0.28f), b.rear - 0.02f}, {0.18f, 0.1f, 0.04f}, kTailLight);
     b.Extras(b.top, cabRear + 0.1f, b.front - 0.1f);
 }
 

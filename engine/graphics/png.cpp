@@ -46,9 +46,20 @@ void OnWrite(png_structp png, png_bytep data, png_size_t length) {
 
 void OnFlush(png_structp) {}
 
+/// How a picture is written: its header and zlib's and libpng's settings.
+struct WriteFormat {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 8;
+    int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    int compressionLevel = -1;         ///< -1 leaves libpng's default
+    bool upFilter = false;             ///< false lets libpng choose per row
+    png_size_t compressionBuffer = 0;  ///< bytes per IDAT chunk; 0 leaves libpng's default
+};
+
 /// The libpng calls, in a frame of their own: nothing here is changed between setjmp and a
 /// jump back, and every C++ object lives in the caller.
-bool EncodeInto(const Texture2D& image, const PngSettings& settings, png_bytep* rows, EncodeState* state) {
+bool EncodeInto(const WriteFormat& format, png_bytep* rows, EncodeState* state) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, OnError, OnWarning);
     if (png == nullptr) {
         std::snprintf(state->message, sizeof state->message, "cannot start the encoder");
@@ -65,20 +76,109 @@ bool EncodeInto(const Texture2D& image, const PngSettings& settings, png_bytep* 
         return false;
     }
     png_set_write_fn(png, state, OnWrite, OnFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
-                 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (settings.compressionLevel >= 0) {
-        png_set_compression_level(png, std::min(settings.compressionLevel, 9));
+    png_set_IHDR(png, info, format.width, format.height, format.bitDepth, format.colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (format.compressionLevel >= 0) {
+        png_set_compression_level(png, std::min(format.compressionLevel, 9));
     }
-    if (settings.singleFilter) {
+    if (format.upFilter) {
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     }
-    png_set_compression_buffer_size(png, 1 << 17);
+    if (format.compressionBuffer > 0) {
+        png_set_compression_buffer_size(png, format.compressionBuffer);
+    }
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+/// Encodes rows of `rowBytes` each from `pixels`; empty, with the reason logged, on failure.
+std::vector<std::uint8_t> EncodeRows(const WriteFormat& format, const std::uint8_t* pixels,
+                                     std::size_t rowBytes) {
+    std::vector<std::uint8_t> out;
+    EncodeState state;
+    state.out = &out;
+    try {
+        std::vector<png_bytep> rows(format.height);
+        // libpng only reads the rows; its interface is not const-correct.
+        auto* base = const_cast<png_bytep>(pixels);
+        for (std::size_t y = 0; y < rows.size(); ++y) {
+            rows[y] = base + y * rowBytes;
+        }
+        out.reserve(rowBytes * format.height / 4 + 4096);
+        if (EncodeInto(format, rows.data(), &state)) {
+            return out;
+        }
+    } catch (const std::bad_alloc&) {
+        std::snprintf(state.message, sizeof state.message, "out of memory");
+    }
+    Log::Error(std::string("Png: cannot encode the picture: ") + state.message);
+    return {};
+}
+
+struct ReadState {
+    std::span<const std::uint8_t> bytes;
+    std::size_t offset = 0;
+    char message[200] = "";
+};
+
+void OnReadError(png_structp png, png_const_charp message) {
+    auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
+    std::snprintf(state->message, sizeof state->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnRead(png_structp png, png_bytep data, png_size_t length) {
+    auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+    if (state->bytes.size() - state->offset < length) {
+        png_error(png, "the data ends early");
+    }
+    std::memcpy(data, state->bytes.data() + state->offset, length);
+    state->offset += length;
+}
+
+/// Reads the header, and the rows (as they are stored, interlacing undone) when `rows` is given.
+/// The libpng calls in a frame of their own: no C++ object lives here across the jump.
+bool ReadPicture(ReadState* state, PngHeader* header, png_bytep* rows) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state, OnReadError, OnWarning);
+    if (png == nullptr) {
+        std::snprintf(state->message, sizeof state->message, "cannot start the decoder");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::snprintf(state->message, sizeof state->message, "cannot start the decoder");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, state, OnRead);
+    png_read_info(png, info);
+    if (header != nullptr) {
+        png_uint_32 width = 0;
+        png_uint_32 height = 0;
+        int bitDepth = 0;
+        int colourType = 0;
+        png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+        // libpng refuses sides beyond 2^31 - 1, so they fit.
+        header->width = static_cast<int>(width);
+        header->height = static_cast<int>(height);
+        header->bitDepth = bitDepth;
+        header->colour = (colourType & PNG_COLOR_MASK_COLOR) != 0;
+        header->alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0;
+    }
+    if (rows != nullptr) {
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        png_read_image(png, rows);
+        png_read_end(png, nullptr);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
 
@@ -98,25 +198,105 @@ std::vector<std::uint8_t> Png::Encode(const Texture2D& image, const PngSettings&
         }
         return bytes;
     }
-    std::vector<std::uint8_t> out;
-    EncodeState state;
-    state.out = &out;
-    try {
-        std::vector<png_bytep> rows(static_cast<std::size_t>(image.Height()));
-        // libpng only reads the rows; its interface is not const-correct.
-        auto* base = reinterpret_cast<png_bytep>(const_cast<Color32*>(image.Pixels().data()));
-        for (std::size_t y = 0; y < rows.size(); ++y) {
-            rows[y] = base + y * static_cast<std::size_t>(image.Width()) * 4;
-        }
-        out.reserve(static_cast<std::size_t>(image.Width()) * image.Height() + 4096);
-        if (EncodeInto(image, settings, rows.data(), &state)) {
-            return out;
-        }
-    } catch (const std::bad_alloc&) {
-        std::snprintf(state.message, sizeof state.message, "out of memory");
+    WriteFormat format;
+    format.width = static_cast<png_uint_32>(image.Width());
+    format.height = static_cast<png_uint_32>(image.Height());
+    format.compressionLevel = settings.compressionLevel;
+    format.upFilter = settings.singleFilter;
+    format.compressionBuffer = 1 << 17;
+    return EncodeRows(format, reinterpret_cast<const std::uint8_t*>(image.Pixels().data()),
+                      static_cast<std::size_t>(image.Width()) * 4);
+}
+
+bool Png::HasSignature(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
+std::optional<PngHeader> Png::ReadHeader(std::span<const std::uint8_t> bytes, std::string& error) {
+    ReadState state;
+    state.bytes = bytes;
+    PngHeader header;
+    if (!ReadPicture(&state, &header, nullptr)) {
+        error = state.message;
+        return std::nullopt;
     }
-    Log::Error(std::string("Png: cannot encode the picture: ") + state.message);
-    return {};
+    return header;
+}
+
+std::vector<std::uint8_t> Png::EncodeGrey16(int width, int height, std::span<const std::uint16_t> samples) {
+    if (width < 1 || height < 1 ||
+        samples.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        Log::Error("Png: cannot encode the picture: " + std::to_string(samples.size()) + " samples for " +
+                   std::to_string(width) + "x" + std::to_string(height));
+        return {};
+    }
+    std::vector<std::uint8_t> raw;
+    try {
+        raw.resize(samples.size() * 2);
+    } catch (const std::bad_alloc&) {
+        Log::Error("Png: cannot encode the picture: out of memory");
+        return {};
+    }
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        // PNG keeps 16-bit samples most significant byte first.
+        raw[2 * i] = static_cast<std::uint8_t>(samples[i] >> 8);
+        raw[2 * i + 1] = static_cast<std::uint8_t>(samples[i] & 0xff);
+    }
+    WriteFormat format;
+    format.width = static_cast<png_uint_32>(width);
+    format.height = static_cast<png_uint_32>(height);
+    format.bitDepth = 16;
+    format.colourType = PNG_COLOR_TYPE_GRAY;
+    format.compressionLevel = 9;
+    return EncodeRows(format, raw.data(), static_cast<std::size_t>(width) * 2);
+}
+
+std::optional<Grey16Picture> Png::DecodeGrey16(std::span<const std::uint8_t> bytes, std::string& error,
+                                               int maxSide) {
+    try {
+        if (!HasSignature(bytes)) {
+            error = "not a PNG picture";
+            return std::nullopt;
+        }
+        std::optional<PngHeader> header = ReadHeader(bytes, error);
+        if (!header) {
+            return std::nullopt;
+        }
+        if (!header->IsGrey16()) {
+            error = "not a 16-bit greyscale picture";
+            return std::nullopt;
+        }
+        if (header->width > maxSide || header->height > maxSide) {
+            error = "picture of " + std::to_string(header->width) + "x" + std::to_string(header->height) +
+                    " is too big";
+            return std::nullopt;
+        }
+        const std::size_t rowBytes = static_cast<std::size_t>(header->width) * 2;
+        std::vector<std::uint8_t> raw(rowBytes * static_cast<std::size_t>(header->height));
+        std::vector<png_bytep> rows(static_cast<std::size_t>(header->height));
+        for (std::size_t y = 0; y < rows.size(); ++y) {
+            rows[y] = raw.data() + y * rowBytes;
+        }
+        ReadState state;
+        state.bytes = bytes;
+        if (!ReadPicture(&state, nullptr, rows.data())) {
+            error = state.message;
+            return std::nullopt;
+        }
+        Grey16Picture picture;
+        picture.width = header->width;
+        picture.height = header->height;
+        picture.samples.resize(raw.size() / 2);
+        for (std::size_t i = 0; i < picture.samples.size(); ++i) {
+            picture.samples[i] = static_cast<std::uint16_t>((raw[2 * i] << 8) | raw[2 * i + 1]);
+        }
+        return picture;
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    } catch (...) {
+        error = "cannot decode";
+    }
+    return std::nullopt;
 }
 
 std::shared_ptr<Texture2D> Png::Decode(std::span<const std::uint8_t> bytes) {

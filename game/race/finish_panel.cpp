@@ -1,5 +1,6 @@
 #include "game/race/finish_panel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/audio/audio_listener.h"
@@ -82,24 +83,28 @@ void FinishPanel::FinishPanelOpen() {
         return;
     }
     const int position = SavedGame::CurrentLevelPosition();
+    const bool nextScene = position == kPositionsPerScene;
+    const int next = nextScene ? AddClamped(scene, 1) : scene;
+    // The progression may name a scene the build does not hold (past the last level scene): the
+    // way on ends here, as after the last level. The chosen level stays the one just finished, so
+    // the saved game never names a level that does not exist (the menu would take it for damage
+    // and fall back to the first level); the finish still counts.
+    engine::SceneManager* scenes = engine::SceneManager::Current();
+    const bool wayOn = scenes && scenes->IsInBuild(next);
     {
         // The three keys name one level: a kill between them would leave a level that does not
         // exist. The checkpoint that opened the finish adds its coins inside the same batch.
         SavedGameBatch batch;
-        if (position == kPositionsPerScene) {
-            SavedGame::SetCurrentLevelNumber(AddClamped(scene, 1));
-            SavedGame::SetCurrentLevelPosition(1);
-        } else {
-            SavedGame::SetCurrentLevelPosition(AddClamped(position, 1));
+        if (wayOn) {
+            SavedGame::SetCurrentLevelNumber(next);
+            SavedGame::SetCurrentLevelPosition(nextScene ? 1 : AddClamped(position, 1));
         }
-        SavedGame::SetCurrentLevelUnlocked(AddClamped(unlocked, 1));
+        // At the end the count stops at the value that says every level is finished.
+        const int counted = AddClamped(unlocked, 1);
+        SavedGame::SetCurrentLevelUnlocked(wayOn ? counted
+                                                 : std::max(unlocked, std::min(counted, kLastLevelIndex)));
     }
-
-    // The progression may name a scene the build does not hold (past the last level scene): the
-    // way on ends here, as after the last level.
-    const int next = SavedGame::CurrentLevelNumber();
-    engine::SceneManager* scenes = engine::SceneManager::Current();
-    if (!scenes || !scenes->IsInBuild(next)) {
+    if (!wayOn) {
         engine::Log::Info("FinishPanel: no scene " + std::to_string(next) +
                           " in the build; the next level is hidden");
         HideNextLevel(FinisNextLevelButton);

@@ -1,24 +1,16 @@
 #include "platform/desktop/decal_shader_sources.h"
 
+#include "platform/desktop/shader_preamble.h"
+
 namespace platform::desktop::shader_sources {
 
-// The light is the ground's (sun, sky and ground ambient, one shadow tap, fog, the plane's up as its
-// normal), so a print blends into the ground around it; what the decal adds is the relief of its
+// The light is the ground's (the shared lighting preamble: sun, sky and ground ambient, one shadow
+// tap, fog), so a print blends into the ground around it; what the decal adds is the relief of its
 // canvas. Drawn after "Furrow/Ground"'s vertex shader with the displacement off.
-const std::string_view kGroundDecalFragment = R"(
-precision highp float;
+const std::string_view kGroundDecalFragment = OFFROAD_LIGHTING R"(
 in vec3 vWorld;
 in vec2 vUv;
 in vec4 vShadow;
-uniform vec3 uSunDirection;
-uniform vec3 uSunColour;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform vec3 uCameraPosition;
-uniform vec3 uFogColour;
-uniform float uFogDensity;
-uniform float uShadowOn;
-uniform highp sampler2DShadow uShadowMap;
 uniform vec4 uColor;
 uniform highp sampler2D uDispTex;
 uniform vec2 uDispTexel;   // one texel in texture coordinates
@@ -28,12 +20,6 @@ uniform float uTrackDarkening;
 uniform mat3 uNormalMatrix;
 uniform sampler2D uGrain;
 out vec4 fragColour;
-float Sunlit(vec4 s) {
-    if (uShadowOn < 0.5) return 1.0;
-    vec3 p = s.xyz / s.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    return texture(uShadowMap, vec3(p.xy, p.z - 0.002));
-}
 void main() {
     vec2 t = vec2(vUv.x, 1.0 - vUv.y);
     vec4 mark = texture(uDispTex, t);
@@ -51,14 +37,8 @@ void main() {
     vec3 n = normalize(uNormalMatrix * vec3(-dx, 1.0, -dz));
     float wet = clamp(mark.b, 0.0, 1.0);
     vec3 albedo = base * (1.0 - clamp(mark.g, 0.0, 1.0) * uTrackDarkening) * (1.0 - 0.25 * wet);
-    vec3 toEye = normalize(uCameraPosition - vWorld);
-    float diffuse = max(dot(n, uSunDirection), 0.0) * Sunlit(vShadow);
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    vec3 h = normalize(uSunDirection + toEye);
-    float spec = pow(max(dot(n, h), 0.0), mix(16.0, 96.0, wet)) * (0.04 + 0.6 * wet);
-    vec3 c = albedo * (ambient + uSunColour * diffuse) + uSunColour * spec;
-    float f = clamp(1.0 - exp(-length(vWorld - uCameraPosition) * uFogDensity), 0.0, 1.0);
-    fragColour = vec4(mix(c, uFogColour, f), cover);
+    vec3 c = Lit(albedo, n, vWorld, Shadow(vShadow), wet);
+    fragColour = vec4(Fogged(c, vWorld), cover);
 }
 )";
 

@@ -28,7 +28,7 @@ bool DesktopFrontEnd::Open(const DesktopSettings& settings) {
         return false;
     }
     // The interface is drawn first over the scene; overlays added later go over it.
-    if (mInterface.Initialise(mWindow.Flavour() == GlFlavour::Core33)) {
+    if (mInterface.Initialise(mWindow.Flavour())) {
         mRenderer.AddOverlay(&mInterface);
     }
     mShowStats = settings.stats;

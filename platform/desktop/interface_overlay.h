@@ -13,7 +13,7 @@ namespace platform::desktop {
 class InterfaceOverlay : public OverlayDrawer {
 public:
     /// With the context current; false (logged) when the interface cannot be drawn.
-    bool Initialise(bool desktopGl) { return mUi.Initialise(desktopGl); }
+    bool Initialise(GlFlavour flavour) { return mUi.Initialise(flavour); }
     void Release() { mUi.Release(); }
     /// Lines drawn at the top left over everything; none hides them.
     void SetStatsLines(std::vector<std::string> lines) { mStatsLines = std::move(lines); }

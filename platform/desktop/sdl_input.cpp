@@ -61,7 +61,8 @@ void SdlInput::OpenAccelerometer() {
         mSensor = SDL_SensorOpen(i);
         if (mSensor) {
             mSensorId = SDL_SensorGetInstanceID(mSensor);
-            engine::Log::Info(std::string("accelerometer: ") + (SDL_SensorGetName(mSensor) ? SDL_SensorGetName(mSensor) : "unnamed"));
+            engine::Log::Info(std::string("accelerometer: ") +
+                              (SDL_SensorGetName(mSensor) ? SDL_SensorGetName(mSensor) : "unnamed"));
             return;
         }
     }
@@ -93,6 +94,38 @@ glm::vec2 SdlInput::FromNormalised(float x, float y) const {
     return {x * static_cast<float>(mDrawableSize.x), (1.0f - y) * static_cast<float>(mDrawableSize.y)};
 }
 
+namespace {
+
+/// The physical key of a key event: its scancode, or where SDL does not know it, its key code.
+int64_t PhysicalKey(const SDL_KeyboardEvent& key) {
+    if (key.keysym.scancode != SDL_SCANCODE_UNKNOWN)
+        return key.keysym.scancode;
+    return (int64_t{1} << 32) | static_cast<uint32_t>(key.keysym.sym);
+}
+
+}  // namespace
+
+void SdlInput::KeyDown(const SDL_KeyboardEvent& key) {
+    mDrivingPad = -1;
+    const int64_t physical = PhysicalKey(key);
+    if (mKeysDown.count(physical))
+        return;  // already held: one press per key until its release
+    const int code = EngineKeyFromSdl(key.keysym.sym);
+    if (code == engine::KeyCode::None)
+        return;
+    mKeysDown[physical] = code;
+    Press(code);
+}
+
+void SdlInput::KeyUp(const SDL_KeyboardEvent& key) {
+    auto it = mKeysDown.find(PhysicalKey(key));
+    if (it == mKeysDown.end())
+        return;
+    const int code = it->second;
+    mKeysDown.erase(it);
+    Release(code);
+}
+
 void SdlInput::Press(int code) {
     if (code == engine::KeyCode::None)
         return;
@@ -117,6 +150,7 @@ void SdlInput::Release(int code) {
 }
 
 void SdlInput::ReleaseAll() {
+    mKeysDown.clear();
     std::vector<int> codes;
     for (const auto& [code, count] : mHeld)
         codes.push_back(code);
@@ -270,13 +304,11 @@ void SdlInput::PadButton(int32_t instanceId, int button, bool down) {
 void SdlInput::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
-            if (!event.key.repeat) {
-                Press(EngineKeyFromSdl(event.key.keysym.sym));
-                mDrivingPad = -1;
-            }
+            if (!event.key.repeat)
+                KeyDown(event.key);
             break;
         case SDL_KEYUP:
-            Release(EngineKeyFromSdl(event.key.keysym.sym));
+            KeyUp(event.key);
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID)

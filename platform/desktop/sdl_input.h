@@ -12,6 +12,7 @@
 
 struct _SDL_GameController;
 struct _SDL_Sensor;
+struct SDL_KeyboardEvent;
 
 namespace platform::desktop {
 
@@ -26,7 +27,8 @@ struct SdlInputSettings {
 /// The player's devices behind the engine's input: keyboard, mouse, touch screen, game pads and the
 /// accelerometer, read from the window's SDL events. The mouse's primary button is key 323 and
 /// touch 0; fingers are touches 1 and up. A key or button pressed and released between two samples
-/// still reads held for one frame, so a quick tap is never lost. Pads plug in and out while
+/// still reads held for one frame, so a quick tap is never lost. A key's release lets go of what its
+/// press held even when the layout changed in between. Pads plug in and out while
 /// running; the pad that moved last gives the analogue controls, and a key press hands them back
 /// to the keyboard. Main thread only; SDL's events subsystem must be initialised.
 class SdlInput : public EventSink, public engine::InputSource {
@@ -67,6 +69,8 @@ private:
         std::vector<int> held;  // engine key codes of its buttons held
     };
 
+    void KeyDown(const SDL_KeyboardEvent& key);
+    void KeyUp(const SDL_KeyboardEvent& key);
     void Press(int code);
     void Release(int code);
     void ReleaseAll();
@@ -86,7 +90,11 @@ private:
     uint32_t mSubsystems = 0;
     glm::ivec2 mWindowSize{1280, 720};
     glm::ivec2 mDrawableSize{1280, 720};
-    std::map<int, int> mHeld;              // engine key code -> sources holding it
+    std::map<int, int> mHeld;  // engine key code -> sources holding it
+    // Physical key -> the engine code its press gave. SDL pairs a key's down and up by scancode;
+    // its key code is looked up in the layout of the moment, so a layout switched while the key
+    // is held releases under another name.
+    std::map<int64_t, int> mKeysDown;
     std::vector<int> mReleaseAfterSample;  // tapped between two samples
     std::vector<int> mDownSinceSample;
     glm::vec2 mPointer{0.0f};

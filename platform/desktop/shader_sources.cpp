@@ -1,53 +1,8 @@
 #include "platform/desktop/shader_sources.h"
 
+#include "platform/desktop/shader_preamble.h"
+
 namespace platform::desktop::shader_sources {
-namespace {
-
-// Shared by the lit fragment shaders: sun, ambient, shadow and fog.
-#define OFFROAD_LIGHTING                                                                                        \
-    "precision highp float;\n"                                                                                  \
-    "uniform vec3 uSunDirection;\n" /* toward the sun */                                                        \
-    "uniform vec3 uSunColour;\n"                                                                                \
-    "uniform vec3 uSkyAmbient;\n"                                                                               \
-    "uniform vec3 uGroundAmbient;\n"                                                                            \
-    "uniform vec3 uCameraPosition;\n"                                                                           \
-    "uniform vec3 uFogColour;\n"                                                                                \
-    "uniform float uFogDensity;\n"                                                                              \
-    "uniform float uShadowOn;\n"                                                                                \
-    "uniform highp sampler2DShadow uShadowMap;\n"                                                               \
-    "float Shadow(vec4 s) {\n"                                                                                  \
-    "    if (uShadowOn < 0.5) return 1.0;\n"                                                                    \
-    "    vec3 p = s.xyz / s.w * 0.5 + 0.5;\n"                                                                   \
-    "    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;\n" /* One tap:     \
-                                                                                                   the          \
-                                                                                                   comparison's \
-                                                                                                   linear       \
-                                                                                                   filter       \
-                                                                                                   already      \
-                                                                                                   blends       \
-                                                                                                   the four     \
-                                                                                                   nearest      \
-                                                                                                   texels.      \
-                                                                                                 */             \
-    "    return texture(uShadowMap, vec3(p.xy, p.z - 0.002));\n"                                                \
-    "}\n"                                                                                                       \
-    "vec3 Lit(vec3 albedo, vec3 n, vec3 world, float shadow, float gloss) {\n"                                  \
-    "    vec3 toEye = normalize(uCameraPosition - world);\n"                                                    \
-    "    if (dot(n, toEye) < 0.0) n = -n;\n"                                                                    \
-    "    float diffuse = max(dot(n, uSunDirection), 0.0) * shadow;\n"                                           \
-    "    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);\n"                                   \
-    "    vec3 h = normalize(uSunDirection + toEye);\n"                                                          \
-    "    float power = mix(16.0, 96.0, gloss);\n"                                                               \
-    "    float spec = pow(max(dot(n, h), 0.0), power) * (0.04 + 0.6 * gloss) * shadow;\n"                       \
-    "    return albedo * (ambient + uSunColour * diffuse) + uSunColour * spec;\n"                               \
-    "}\n"                                                                                                       \
-    "vec3 Fogged(vec3 c, vec3 world) {\n"                                                                       \
-    "    float d = length(world - uCameraPosition);\n"                                                          \
-    "    float f = 1.0 - exp(-d * uFogDensity);\n"                                                              \
-    "    return mix(c, uFogColour, clamp(f, 0.0, 1.0));\n"                                                      \
-    "}\n"
-
-}  // namespace
 
 const std::string_view kStandardVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -212,21 +167,16 @@ void main() {
 }
 )";
 
-const std::string_view kParticleFragment = R"(
-precision highp float;
+const std::string_view kParticleFragment = OFFROAD_FOG R"(
 in vec2 vCorner;
 in vec4 vColour;
 in vec3 vWorld;
-uniform vec3 uCameraPosition;
-uniform vec3 uFogColour;
-uniform float uFogDensity;
 out vec4 fragColour;
 void main() {
     float r = length(vCorner) * 2.0;
     float alpha = vColour.a * (1.0 - smoothstep(0.6, 1.0, r));
     if (alpha < 0.01) discard;
-    float f = clamp(1.0 - exp(-length(vWorld - uCameraPosition) * uFogDensity), 0.0, 1.0);
-    fragColour = vec4(mix(vColour.rgb * (1.1 - 0.3 * r), uFogColour, f), alpha);
+    fragColour = vec4(Fogged(vColour.rgb * (1.1 - 0.3 * r), vWorld), alpha);
 }
 )";
 

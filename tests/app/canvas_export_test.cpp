@@ -1,6 +1,9 @@
 #include "app/canvas_export.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -55,16 +58,47 @@ TEST_F(CanvasExport, ASceneWithoutTextureModeGroundIsAFailure) {
 
 // From a fresh save the autopilot drives the first level's route; the exported canvas of the main
 // ground must show that route pressed into it and nothing anywhere else.
+namespace {
+
+/// The bytes of a file; empty when it cannot be read.
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// The autopilot's lines of a run's output: checkpoints and finishes with their race times.
+std::string AutopilotLines(const std::string& output) {
+    std::istringstream in(output);
+    std::string lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("autopilot:") != std::string::npos)
+            lines += line + "\n";
+    return lines;
+}
+
+}  // namespace
+
 TEST(OffroadBinary, ExportedCanvasShowsTheDrivenRouteAndNothingElse) {
     engine::TempFolder folder;
-    const std::string png = (folder.Path() / "ground.png").string();
-    std::string output;
-    ASSERT_EQ(testing_support::RunCommand(std::string(OFFROAD_BINARY) +
-                                              " --headless --autopilot --levels 1 --data-dir '" +
-                                              folder.Path().string() + "' --export-canvas '" + png + "'",
-                                          output),
-              0)
-        << output;
+    std::string outputs[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::filesystem::path data = folder.Path() / ("run" + std::to_string(run));
+        std::filesystem::create_directories(data);
+        ASSERT_EQ(testing_support::RunCommand(
+                      std::string(OFFROAD_BINARY) + " --headless --autopilot --levels 1 --data-dir '" +
+                          data.string() + "' --export-canvas '" + (data / "ground.png").string() + "'",
+                      outputs[run]),
+                  0)
+            << outputs[run];
+    }
+    // A level plays out the same on every run: same race, same marks on the ground.
+    EXPECT_EQ(AutopilotLines(outputs[0]), AutopilotLines(outputs[1]));
+    EXPECT_TRUE(FileBytes(folder.Path() / "run0" / "ground.png") ==
+                FileBytes(folder.Path() / "run1" / "ground.png"))
+        << "two runs of the same level exported different canvases";
+
+    const std::string png = (folder.Path() / "run0" / "ground.png").string();
+    const std::string& output = outputs[0];
     std::shared_ptr<engine::Texture2D> canvas = engine::Png::Load(png);
     ASSERT_NE(canvas, nullptr) << output;
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "content/heightmap.h"
 #include "content/level_check.h"
 #include "content/terrain.h"
+#include "engine/graphics/png.h"
 
 namespace {
 
@@ -678,6 +680,10 @@ Written MakeScene(const Recipe& r) {
     return out;
 }
 
+std::span<const std::uint8_t> AsBytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 bool SameBytes(const std::string& path, const std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
     const std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -712,8 +718,13 @@ int main(int argc, char** argv) {
             }
             continue;
         }
-        std::ofstream(pngPath, std::ios::binary) << png;
-        std::ofstream(levelPath, std::ios::binary) << scene.json;
+        std::string error;
+        if (!engine::Png::WriteFile(pngPath, scene.png, &error) ||
+            !engine::Png::WriteFile(levelPath, AsBytes(scene.json), &error)) {
+            std::cerr << r.name << ": " << error << "\n";
+            ++failures;
+            continue;
+        }
         std::cout << r.name << ": routes";
         for (float length : scene.routeLengths) {
             std::cout << " " << static_cast<int>(length);

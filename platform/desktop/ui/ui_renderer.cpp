@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "engine/log/log.h"
@@ -75,31 +76,34 @@ UiRenderer::UiRenderer(UiRendererSettings settings) : mSettings(std::move(settin
 
 UiRenderer::~UiRenderer() = default;
 
-bool UiRenderer::Initialise(bool desktopGl) {
+bool UiRenderer::Initialise(GlFlavour flavour) {
     Release();
     if (!mAtlas.IsLoaded())
         mAtlas.Load(mSettings.font);
-    if (!mShader.Build(desktopGl))
+    if (!mShader.Build(flavour))
         return false;
 
-    glGenVertexArrays(1, &mVertexArray);
-    glGenBuffers(1, &mVertexBuffer);
     glGenBuffers(1, &mIndexBuffer);
-    glBindVertexArray(mVertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
-    const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(UiVertex, shape)));
+    for (Layer* layer : {&mWidgets, &mLines}) {
+        glGenVertexArrays(1, &layer->vertexArray);
+        glGenBuffers(1, &layer->vertexBuffer);
+        glBindVertexArray(layer->vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, layer->vertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
+        const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, shape)));
+    }
     glBindVertexArray(0);
 
     // Without a font the atlas is one empty texel, so text-free drawing still has a texture bound.
@@ -134,7 +138,7 @@ void UiRenderer::Draw(const engine::Scene& scene, int framebufferWidth, int fram
     mBatcher.Clear();
     const glm::vec2 size{static_cast<float>(framebufferWidth), static_cast<float>(framebufferHeight)};
     mPainter->Paint(scene, size, engine::Time::UnscaledDeltaTime(), mBatcher);
-    Submit(framebufferWidth, framebufferHeight);
+    Submit(mWidgets, framebufferWidth, framebufferHeight);
 }
 
 void UiRenderer::DrawTextLines(std::span<const UiTextLine> lines, int framebufferWidth,
@@ -145,7 +149,7 @@ void UiRenderer::DrawTextLines(std::span<const UiTextLine> lines, int framebuffe
     const glm::vec2 size{static_cast<float>(framebufferWidth), static_cast<float>(framebufferHeight)};
     for (const UiTextLine& line : lines)
         mPainter->PaintLine(line.text, line.topLeft, line.pixelSize, line.color, size, mBatcher);
-    Submit(framebufferWidth, framebufferHeight);
+    Submit(mLines, framebufferWidth, framebufferHeight);
 }
 
 void UiRenderer::EnsureIndices(int quads) {
@@ -168,7 +172,7 @@ void UiRenderer::EnsureIndices(int quads) {
     mIndexQuads = capacity;
 }
 
-void UiRenderer::Submit(int framebufferWidth, int framebufferHeight) {
+void UiRenderer::Submit(Layer& layer, int framebufferWidth, int framebufferHeight) {
     const int quads = mBatcher.QuadCount();
     mStats.quads += quads;
     if (quads > 0) {
@@ -183,16 +187,22 @@ void UiRenderer::Submit(int framebufferWidth, int framebufferHeight) {
         glUseProgram(mShader.Program());
         glUniform2f(mShader.FramebufferLocation(), static_cast<float>(framebufferWidth),
                     static_cast<float>(framebufferHeight));
-        glBindVertexArray(mVertexArray);
+        glBindVertexArray(layer.vertexArray);
         EnsureIndices(quads);
 
-        const auto& vertices = mBatcher.Vertices();
+        // A screen that stands still draws the same quads frame after frame: they stay on the GPU.
+        const std::vector<UiVertex>& vertices = mBatcher.Vertices();
         const auto bytes = static_cast<std::uint64_t>(vertices.size() * sizeof(UiVertex));
-        glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-        // A fresh store each time: the driver need not wait for last frame's draws to finish.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices.data(), GL_STREAM_DRAW);
-        mStats.uploadedBytes += bytes;
-        mVertexCapacity = std::max(mVertexCapacity, bytes);
+        const bool same = vertices.size() == layer.sent.size() &&
+                          std::memcmp(vertices.data(), layer.sent.data(), static_cast<size_t>(bytes)) == 0;
+        if (!same) {
+            glBindBuffer(GL_ARRAY_BUFFER, layer.vertexBuffer);
+            // A fresh store each time: the driver need not wait for last frame's draws to finish.
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices.data(), GL_STREAM_DRAW);
+            layer.sent = vertices;
+            layer.capacity = bytes;
+            mStats.uploadedBytes += bytes;
+        }
 
         glActiveTexture(GL_TEXTURE0);
         for (const UiBatch& batch : mBatcher.Batches()) {
@@ -209,7 +219,7 @@ void UiRenderer::Submit(int framebufferWidth, int framebufferHeight) {
             ++mStats.drawCalls;
         }
     }
-    mStats.gpuBytes = mAtlasBytes + mSprites.GpuBytes() + mVertexCapacity +
+    mStats.gpuBytes = mAtlasBytes + mSprites.GpuBytes() + mWidgets.capacity + mLines.capacity +
                       static_cast<std::uint64_t>(mIndexQuads) * 6 * sizeof(std::uint32_t);
 }
 
@@ -219,12 +229,14 @@ void UiRenderer::Release() {
     mSprites.Release();
     mShader.Release();
     glDeleteTextures(1, &mAtlasTexture);
-    glDeleteBuffers(1, &mVertexBuffer);
     glDeleteBuffers(1, &mIndexBuffer);
-    glDeleteVertexArrays(1, &mVertexArray);
-    mAtlasTexture = mVertexBuffer = mIndexBuffer = mVertexArray = 0;
+    for (Layer* layer : {&mWidgets, &mLines}) {
+        glDeleteBuffers(1, &layer->vertexBuffer);
+        glDeleteVertexArrays(1, &layer->vertexArray);
+        *layer = Layer{};
+    }
+    mAtlasTexture = mIndexBuffer = 0;
     mIndexQuads = 0;
-    mVertexCapacity = 0;
     mReady = false;
 }
 

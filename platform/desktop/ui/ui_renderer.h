@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -24,7 +25,8 @@ namespace platform::desktop {
 struct UiFrameStats {
     int drawCalls = 0;
     int quads = 0;
-    /// Bytes sent to the GPU this frame: vertices, grown index buffers, new or changed pictures.
+    /// Bytes sent to the GPU this frame: changed vertices, grown index buffers, new or changed
+    /// pictures. An unchanged frame sends nothing.
     std::uint64_t uploadedBytes = 0;
     /// Bytes the interface holds on the GPU: atlas, pictures, vertex and index buffers.
     std::uint64_t gpuBytes = 0;
@@ -55,9 +57,9 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    /// Makes the GL objects; call with the context current. desktopGl: the context is desktop GL
-    /// (3.3 core), not GL ES. False (logged) when the shader cannot be built; Draw then does nothing.
-    bool Initialise(bool desktopGl);
+    /// Makes the GL objects; call with the context current, of that flavour. False (logged) when
+    /// the shader cannot be built; Draw then does nothing.
+    bool Initialise(GlFlavour flavour);
     /// Draws every active widget of the scene, in hierarchy order, for a framebuffer of that size.
     /// Starts the frame's counters.
     void Draw(const engine::Scene& scene, int framebufferWidth, int framebufferHeight);
@@ -69,7 +71,16 @@ public:
     const UiFrameStats& Stats() const { return mStats; }
 
 private:
-    void Submit(int framebufferWidth, int framebufferHeight);
+    /// The widgets and the overlay lines drawn over them each keep their own vertex buffer, so
+    /// neither overwrites the other's and each goes up only when its quads change.
+    struct Layer {
+        unsigned vertexArray = 0;
+        unsigned vertexBuffer = 0;
+        std::vector<UiVertex> sent;  // what the buffer holds
+        std::uint64_t capacity = 0;
+    };
+
+    void Submit(Layer& layer, int framebufferWidth, int framebufferHeight);
     void EnsureIndices(int quads);
 
     UiRendererSettings mSettings;
@@ -79,12 +90,11 @@ private:
     UiShader mShader;
     SpriteTextures mSprites;
     UiFrameStats mStats;
-    unsigned mVertexArray = 0;
-    unsigned mVertexBuffer = 0;
+    Layer mWidgets;
+    Layer mLines;
     unsigned mIndexBuffer = 0;
     unsigned mAtlasTexture = 0;
     int mIndexQuads = 0;
-    std::uint64_t mVertexCapacity = 0;
     std::uint64_t mAtlasBytes = 0;
     /// Bytes sent at initialisation, reported with the first frame.
     std::uint64_t mPendingUpload = 0;

@@ -57,9 +57,9 @@ void main() {
 
 }  // namespace
 
-bool UiShader::Build(bool desktopGl) {
+bool UiShader::Build(GlFlavour flavour) {
     Release();
-    if (!mProgram.Build("interface", kVertex, kFragment, desktopGl ? GlFlavour::Core33 : GlFlavour::Es30))
+    if (!mProgram.Build("interface", kVertex, kFragment, flavour))
         return false;
     mFramebuffer = mProgram.Uniform("uFramebuffer");
     glUseProgram(mProgram.Id());

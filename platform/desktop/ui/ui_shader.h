@@ -5,13 +5,13 @@
 namespace platform::desktop {
 
 /// The one program the interface is drawn with: solid shapes with rounded corners, pictures and
-/// distance-field text, picked per quad. Written in GLSL ES 3.00; on a desktop GL context the
-/// version line becomes "#version 330 core".
+/// distance-field text, picked per quad. Written in GLSL ES 3.00; GlProgram gives it the version
+/// line of the context's flavour.
 class UiShader {
 public:
     /// Compiles and links; false, with the compiler's message in the log, when that fails. Needs a
     /// current GL context.
-    bool Build(bool desktopGl);
+    bool Build(GlFlavour flavour);
     void Release();
     bool IsBuilt() const { return mProgram.Id() != 0; }
 

@@ -163,3 +163,38 @@ TEST_F(PngTest, PicturesBeyondTheSizeLimitAreRefusedBeforeDecoding) {
 }
 
 }  // namespace
+
+TEST_F(PngTest, GreyPicturesOf16BitsComeBackSampleForSampleAndAnythingElseIsRefused) {
+    // Every sample differs in both bytes, so a swapped byte order or a shifted row shows.
+    std::vector<std::uint16_t> samples(33 * 17);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<std::uint16_t>(i * 2654435761u >> 7);
+    }
+    const auto bytes = Png::EncodeGrey16(33, 17, samples);
+    std::string error;
+    const auto back = Png::DecodeGrey16(bytes, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->width, 33);
+    EXPECT_EQ(back->height, 17);
+    EXPECT_EQ(back->samples, samples);
+    EXPECT_EQ(Png::EncodeGrey16(33, 17, samples), bytes) << "the same samples give the same bytes";
+
+    struct Refused {
+        std::vector<std::uint8_t> bytes;
+        int maxSide;
+        const char* reason;
+    };
+    const Refused cases[] = {
+        {Png::Encode(*engine::Texture2D::Create(4, 4)), 64, "not a 16-bit greyscale picture"},
+        {bytes, 32, "too big"},
+        {std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 30), 64, "ends early"},
+        {{1, 2, 3}, 64, "not a PNG"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.reason);
+        error.clear();
+        EXPECT_FALSE(Png::DecodeGrey16(c.bytes, error, c.maxSide));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    EXPECT_TRUE(Png::EncodeGrey16(33, 16, samples).empty()) << "samples that do not fill the size";
+}

@@ -88,11 +88,14 @@ TEST_F(Finish, TheProgressKeysMoveToTheFollowingLevel) {
         {{4, 10, 29}, {5, 1, 30}, true},      // first position of the next scene
         {{2, 1, 0}, {2, 2, 1}, true},         // the first level
         {{10, 5, 100}, {10, 5, 100}, false},  // the end: nothing written
-        {{5, 10, 39}, {6, 1, 40}, false},     // scene 6 is not in this build: no way on
-        {{10, 4, 99}, {10, 5, 100}, false},
+        // Scene 6 is not in this build: no way on, and the level stays the one just finished.
+        {{5, 10, 39}, {5, 10, 40}, false},
+        {{5, 10, 99}, {5, 10, 100}, false},   // the last level of the build: every level finished
+        {{5, 10, 100}, {5, 10, 100}, false},  // played again: the count stays at the end
+        {{10, 4, 99}, {10, 4, 100}, false},
         // Any stored int may come back from a damaged save: the sums saturate, never overflow.
         {{4, 3, INT_MAX}, {4, 4, INT_MAX}, true},
-        {{INT_MAX, 10, 7}, {INT_MAX, 1, 8}, false},
+        {{INT_MAX, 10, 7}, {INT_MAX, 10, 8}, false},
         {{4, INT_MAX, 7}, {4, INT_MAX, 8}, true},
     };
     for (const Case& c : cases) {

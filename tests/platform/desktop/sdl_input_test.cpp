@@ -286,3 +286,41 @@ TEST_F(SdlDrivingTest, KeysClicksAndPadReachTheVehiclesDrivingInput) {
     EXPECT_NEAR(Driving().throttle, -1.0f, 1e-3f);  // the left trigger brakes, then reverses
     EXPECT_TRUE(Driving().handbrake);
 }
+
+// A layout switched while a key is held (two layouts and a switch key, as many players have) makes
+// SDL release the key under the name it has in the new layout: S under Dvorak comes up as O, W under
+// French as Z. The release must still let go of what the press held; a brake left held cancels W
+// and the on-screen GAS, and a throttle left held drives the car on by itself.
+TEST_F(SdlDrivingTest, AKeyReleasedAfterTheLayoutChangedLetsGoOfWhatItsPressHeld) {
+    struct Case {
+        SDL_Scancode physical;
+        SDL_Keycode pressedAs, releasedAs;
+        float throttleHeld;
+    };
+    for (const Case& c :
+         {Case{SDL_SCANCODE_S, SDLK_s, SDLK_o, -1.0f}, Case{SDL_SCANCODE_W, SDLK_w, SDLK_z, 1.0f}}) {
+        SCOPED_TRACE(SDL_GetKeyName(c.pressedAs));
+        SdlEvents::Key(c.pressedAs, true, c.physical);
+        Frame();
+        EXPECT_FLOAT_EQ(Driving().throttle, c.throttleHeld);
+        SDL_Event layout{};
+        layout.type = SDL_KEYMAPCHANGED;
+        SDL_PushEvent(&layout);
+        SdlEvents::Key(c.releasedAs, false, c.physical);
+        Frame();
+        Frame();
+        EXPECT_FLOAT_EQ(Driving().throttle, 0.0f);
+
+        SdlEvents::Key(SDLK_w, true, SDL_SCANCODE_W);
+        Frame();
+        EXPECT_FLOAT_EQ(Driving().throttle, 1.0f) << "W";
+        SdlEvents::Key(SDLK_w, false, SDL_SCANCODE_W);
+        SdlEvents::MouseButton(1175, 720 - 140, true);  // on the on-screen gas pedal
+        Frame();
+        EXPECT_FLOAT_EQ(Driving().throttle, 1.0f) << "GAS";
+        SdlEvents::MouseButton(1175, 720 - 140, false);
+        Frame();
+        Frame();
+        EXPECT_FLOAT_EQ(Driving().throttle, 0.0f);
+    }
+}

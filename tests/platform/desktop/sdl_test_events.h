@@ -28,11 +28,14 @@ public:
         while (SDL_PollEvent(&event))
             sink.HandleEvent(event);
     }
-    static void Key(SDL_Keycode key, bool down) {
+    /// A key event as SDL sends it: the key code in the layout of the moment and the physical key
+    /// (by default the one that gives that code in SDL's US layout).
+    static void Key(SDL_Keycode key, bool down, SDL_Scancode physical = SDL_SCANCODE_UNKNOWN) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = key;
+        e.key.keysym.scancode = physical != SDL_SCANCODE_UNKNOWN ? physical : SDL_GetScancodeFromKey(key);
         SDL_PushEvent(&e);
     }
     static void MouseMove(int x, int y) {

@@ -9,6 +9,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/desktop/gl_program.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -83,8 +85,8 @@ public:
     const std::string& Why() const {
         return mWhy;
     }
-    bool Desktop() const {
-        return mDesktop;
+    platform::desktop::GlFlavour Flavour() const {
+        return mDesktop ? platform::desktop::GlFlavour::Core33 : platform::desktop::GlFlavour::Es30;
     }
     int Width() const {
         return mWidth;

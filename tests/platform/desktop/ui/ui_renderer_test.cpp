@@ -60,7 +60,7 @@ protected:
         if (!mGl->Ok())
             return;
         Screen::SetSize(width, height);
-        ASSERT_TRUE(mUi.Initialise(mGl->Desktop()));
+        ASSERT_TRUE(mUi.Initialise(mGl->Flavour()));
     }
     void TearDown() override {
         if (mGl && mGl->Ok())
@@ -157,7 +157,7 @@ TEST_F(UiDrawing, HalfFilledBarsCoverHalfAndFadesDarkenStepByStep) {
     EXPECT_LT(last, 10);
 }
 
-TEST_F(UiDrawing, PicturesAreUploadedOnceAndAgainOnlyWhenTheyChange) {
+TEST_F(UiDrawing, PicturesAndQuadsAreUploadedOnceAndAgainOnlyWhenTheyChange) {
     std::shared_ptr<Texture2D> picture = Texture2D::Create(4, 4);
     for (Color32& c : picture->Pixels())
         c = Color32{0, 255, 0, 255};
@@ -174,9 +174,26 @@ TEST_F(UiDrawing, PicturesAreUploadedOnceAndAgainOnlyWhenTheyChange) {
     EXPECT_GT(mUi.Stats().uploadedBytes, 64u + vertexBytes) << "the atlas and the picture go up first";
 
     Draw();
-    EXPECT_EQ(mUi.Stats().uploadedBytes, vertexBytes) << "an unchanged frame sends only its vertices";
+    EXPECT_EQ(mUi.Stats().uploadedBytes, 0u) << "an unchanged frame sends nothing";
     picture->SetPixel32(0, 0, Color32{0, 0, 255, 255});
-    Draw();
-    EXPECT_EQ(mUi.Stats().uploadedBytes, vertexBytes + 64u);
+    pixels = Draw();
+    EXPECT_EQ(mUi.Stats().uploadedBytes, 64u) << "a changed picture sends its pixels, not the quads";
     EXPECT_EQ(mUi.Stats().drawCalls, 1);
+    EXPECT_EQ(pixels.At(5, 85), glm::ivec4(0, 0, 255, 255)) << "the quads kept on the GPU are still drawn";
+
+    Active()->FindObject("Picture")->GetComponent<RectTransform>()->size = {320, 360};
+    Draw();
+    EXPECT_EQ(mUi.Stats().uploadedBytes, vertexBytes) << "a moved quad sends the vertices";
+
+    // The stats lines are drawn over the widgets every frame: neither overwrites the other's quads.
+    const std::vector<platform::desktop::UiTextLine> lines{{"60 fps", {8.0f, 8.0f}}};
+    for (int frame = 0; frame < 2; ++frame) {
+        Draw();
+        const std::uint64_t widgets = mUi.Stats().uploadedBytes;
+        mUi.DrawTextLines(lines, mGl->Width(), mGl->Height());
+        if (frame == 1) {
+            EXPECT_EQ(widgets, 0u);
+            EXPECT_EQ(mUi.Stats().uploadedBytes, 0u);
+        }
+    }
 }
