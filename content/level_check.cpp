@@ -20,6 +20,14 @@ std::string Metres(float value) {
     return text.str();
 }
 
+std::string Degrees(float value) {
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(1);
+    text << value << "°";
+    return text.str();
+}
+
 float SlopeDegrees(const glm::vec3& normal) {
     return glm::degrees(std::acos(std::clamp(normal.y, -1.0f, 1.0f)));
 }
@@ -36,6 +44,32 @@ float GroundDistance(const glm::vec3& p, const glm::vec3& a, const glm::vec3& b)
 }
 
 }  // namespace
+
+LegSlopes MeasureLeg(const Terrain& terrain, const glm::vec3& from, const glm::vec3& to, float wheelSpan) {
+    LegSlopes slopes;
+    const glm::vec3 step = to - from;
+    const float length = glm::length(glm::vec2(step.x, step.z));
+    if (length <= 0.0f) {
+        return slopes;
+    }
+    const int samples = std::max(2, static_cast<int>(length / 2.0f));
+    const glm::vec2 across = glm::vec2(step.z, -step.x) / length * (0.5f * wheelSpan);
+    float previousHeight = terrain.HeightAt(from.x, from.z);
+    for (int k = 0; k < samples; ++k) {
+        const glm::vec3 c = from + step * (static_cast<float>(k) / static_cast<float>(samples - 1));
+        const float height = terrain.HeightAt(c.x, c.z);
+        if (k > 0) {
+            const float run = length / static_cast<float>(samples - 1);
+            slopes.along =
+                std::max(slopes.along, glm::degrees(std::atan(std::fabs(height - previousHeight) / run)));
+        }
+        previousHeight = height;
+        const float rise = terrain.HeightAt(c.x + across.x, c.z + across.y) -
+                           terrain.HeightAt(c.x - across.x, c.z - across.y);
+        slopes.across = std::max(slopes.across, glm::degrees(std::atan(std::fabs(rise) / wheelSpan)));
+    }
+    return slopes;
+}
 
 std::vector<std::string> CheckLevelOnTerrain(const LevelLayout& layout, const Terrain& terrain,
                                              const std::string& file, const RouteLimits& limits) {
@@ -86,44 +120,20 @@ std::vector<std::string> CheckLevelOnTerrain(const LevelLayout& layout, const Te
                                              " above the terrain: its trigger box does not "
                                              "reach down to a vehicle on the ground"));
             }
-            // The guide arrow points straight at the checkpoint: the line there must be drivable.
-            const glm::vec3 step = point - previous;
-            const float length = glm::length(glm::vec2(step.x, step.z));
-            const int samples = std::max(2, static_cast<int>(length / 2.0f));
-            float steepest = 0.0f;
-            for (int k = 0; k + 1 < samples; ++k) {
-                const glm::vec3 a = previous + step * (static_cast<float>(k) / (samples - 1));
-                const glm::vec3 b = previous + step * (static_cast<float>(k + 1) / (samples - 1));
-                const float run = glm::length(glm::vec2(b.x - a.x, b.z - a.z));
-                const float rise = terrain.HeightAt(b.x, b.z) - terrain.HeightAt(a.x, a.z);
-                if (run > 0.0f) {
-                    steepest = std::max(steepest, glm::degrees(std::atan(std::fabs(rise) / run)));
-                }
-            }
-            float sideways = 0.0f;
-            if (length > 0.0f) {
-                const glm::vec2 across = glm::vec2(step.z, -step.x) / length * (0.5f * limits.wheelSpan);
-                for (int k = 0; k < samples; ++k) {
-                    const glm::vec3 c = previous + step * (static_cast<float>(k) / (samples - 1));
-                    const float rise = terrain.HeightAt(c.x + across.x, c.z + across.y) -
-                                       terrain.HeightAt(c.x - across.x, c.z - across.y);
-                    sideways =
-                        std::max(sideways, glm::degrees(std::atan(std::fabs(rise) / limits.wheelSpan)));
-                }
-            }
-            if (sideways > limits.maxSideSlope) {
-                problems.push_back(
-                    Field(file, where,
-                          "is reached over ground tilted " + std::to_string(static_cast<int>(sideways)) +
-                              "° across the line; at most " +
-                              std::to_string(static_cast<int>(limits.maxSideSlope)) + "° is allowed"));
-            }
-            if (steepest > limits.maxLineSlope) {
+            // The guide arrow points straight at the checkpoint: the leg there must be drivable.
+            const LegSlopes slopes = MeasureLeg(terrain, previous, point, limits.wheelSpan);
+            if (slopes.across > limits.maxSideSlope) {
                 problems.push_back(Field(file, where,
-                                         "is reached over a slope of " +
-                                             std::to_string(static_cast<int>(steepest)) +
-                                             "°; the line from the previous point may climb at most " +
-                                             std::to_string(static_cast<int>(limits.maxLineSlope)) + "°"));
+                                         "is reached over ground tilted " + Degrees(slopes.across) +
+                                             " across the line from the previous point; a vehicle "
+                                             "holds at most " +
+                                             Degrees(limits.maxSideSlope)));
+            }
+            if (slopes.along > limits.maxLineSlope) {
+                problems.push_back(Field(file, where,
+                                         "is reached over a slope of " + Degrees(slopes.along) +
+                                             "; the line from the previous point may climb at most " +
+                                             Degrees(limits.maxLineSlope)));
             }
             for (size_t o = 0; o < layout.obstacles.size(); ++o) {
                 const ObstacleLayout& obstacle = layout.obstacles[o];

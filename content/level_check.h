@@ -23,14 +23,27 @@ struct RouteLimits {
     float maxPickupLift = 3.0f;
     /// Steepest slope along the straight line between two checkpoints, degrees.
     float maxLineSlope = 30.0f;
-    /// Steepest tilt across that line, measured over wheelSpan metres, degrees.
-    float maxSideSlope = 17.0f;
+    /// Steepest tilt across that line, measured over wheelSpan metres (a vehicle's track), degrees:
+    /// the side slope every vehicle of the garage holds without rolling over.
+    float maxSideSlope = 15.0f;
     float wheelSpan = 5.0f;
     /// Checkpoints, coins, tokens and the line must stay this far inside the map's edge.
     float edgeMargin = 20.0f;
     /// No obstacle stands closer than this to the straight line between two checkpoints.
     float obstacleClearance = 2.5f;
 };
+
+/// The steepest slopes met on the straight leg between two route points, degrees.
+struct LegSlopes {
+    /// Climb or descent along the leg, between samples 2 m apart.
+    float along = 0.0f;
+    /// Tilt across the leg, between two points wheelSpan apart either side of it.
+    float across = 0.0f;
+};
+
+/// Measures the leg from `from` to `to` on the terrain's own triangles (the surface the wheels
+/// touch), sampling about every 2 m along it.
+LegSlopes MeasureLeg(const Terrain& terrain, const glm::vec3& from, const glm::vec3& to, float wheelSpan);
 
 /// A level file with its terrain, ready to build.
 struct LoadedLevel {

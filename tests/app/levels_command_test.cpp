@@ -1,10 +1,13 @@
 #include "app/levels_command.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
 #include "content/content_paths.h"
@@ -89,6 +92,39 @@ TEST_F(LevelsCheck, EachBrokenFileIsNamedWithItsField) {
              t.WriteBytes("terrain/swamp.png", content::EncodeHeightmap(map));
          },
          "level file 'level_07.json': field 'terrain.heightmap' heightmap 'swamp.png': has 100x100 samples"},
+        {"side slope across a leg",
+         [](LevelsCheck& t) {
+             // A 256 m map, flat but for a bank rising 20 degrees along x between x = 40 and 80;
+             // the ten starts drive onto the bank (a climb it allows) and then along it.
+             const float rise = std::tan(glm::radians(20.0f));
+             content::Heightmap map;
+             map.width = map.depth = 33;
+             for (int z = 0; z < 33; ++z) {
+                 for (int x = 0; x < 33; ++x) {
+                     const float height = rise * std::clamp(-128.0f + 8.0f * x - 40.0f, 0.0f, 40.0f);
+                     map.samples.push_back(
+                         static_cast<std::uint16_t>(std::lround(height / 16.0f * 65535.0f)));
+                 }
+             }
+             t.WriteBytes("terrain/swamp.png", content::EncodeHeightmap(map));
+             t.EditLevel("level_07.json", [rise](nlohmann::json& d) {
+                 const double bank = 2.0 + rise * 20.0;
+                 d["terrain"]["size"] = {256, 256};
+                 d["terrain"]["height"] = {0, 16};
+                 d["obstacles"] = nlohmann::json::array();
+                 const nlohmann::json start = {{"position", {0, 0.5, -80}},
+                                               {"rotation", {0, 0, 0}},
+                                               {"route", {{0, 2, -40}, {60, bank, -40}, {60, bank, 60}}},
+                                               {"adToken", {0, 1, -60}}};
+                 d["starts"] = nlohmann::json::array();
+                 for (int i = 0; i < 10; ++i) {
+                     d["starts"].push_back(start);
+                 }
+             });
+         },
+         "level file 'level_07.json': field 'starts[0].route[2]' is reached over ground tilted 20.0° across "
+         "the "
+         "line"},
         {"two scenes on one heightmap",
          [](LevelsCheck& t) {
              t.EditLevel("level_09.json",

@@ -65,6 +65,12 @@ constexpr float kRouteMargin = 70.0f;
 constexpr float kCoreHalfWidth = 7.0f;
 constexpr float kBlendWidth = 26.0f;
 constexpr float kProfileStep = 2.0f;
+/// Degrees of side slope a laid line keeps below what `levels check` allows.
+constexpr float kSideSlopeMargin = 1.0f;
+/// Plans of one route tried before the route before it is planned afresh, and plans per scene
+/// before the generator gives up (and reports the lines that fail).
+constexpr int kPlansBeforeBacktrack = 200;
+constexpr size_t kMaxPlans = 4000;
 
 /// A small counter-based hash: the same numbers everywhere.
 std::uint32_t Hash(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
@@ -410,6 +416,47 @@ float DistanceToRoutes(const std::vector<RoutePlan>& plans, glm::vec2 p, size_t 
     return best;
 }
 
+/// The field as the game reads it: 16-bit samples spread over its own height range.
+struct Quantised {
+    content::Heightmap map;
+    float minHeight = 0.0f;
+    float maxHeight = 0.0f;
+    content::Terrain Terrain() const { return {map, {kMapSide, kMapSide}, minHeight, maxHeight}; }
+};
+
+Quantised Quantise(const Field& field) {
+    const auto [low, high] = std::minmax_element(field.h.begin(), field.h.end());
+    Quantised out;
+    out.minHeight = std::floor(*low) - 1.0f;
+    out.maxHeight = std::ceil(*high) + 1.0f;
+    out.map.width = kSamples;
+    out.map.depth = kSamples;
+    out.map.samples.resize(field.h.size());
+    for (size_t i = 0; i < field.h.size(); ++i) {
+        out.map.samples[i] = static_cast<std::uint16_t>(std::lround(
+            std::clamp((field.h[i] - out.minHeight) / (out.maxHeight - out.minHeight), 0.0f, 1.0f) *
+            65535.0f));
+    }
+    return out;
+}
+
+/// Whether the terrain as shipped (its own triangles, measured as `levels check` measures) tilts
+/// no more across each leg of a laid route than a vehicle holds, less the margin. Between samples
+/// the triangles tilt more than the smooth surface LineKeepsLimit checks where a road meets a
+/// bend, a bank or another road.
+bool LineHoldsSideSlope(const content::Terrain& terrain, const RoutePlan& plan) {
+    const content::RouteLimits limits;
+    for (size_t i = 0; i + 1 < plan.points.size(); ++i) {
+        const glm::vec2 a = plan.points[i];
+        const glm::vec2 b = plan.points[i + 1];
+        if (content::MeasureLeg(terrain, {a.x, 0.0f, a.y}, {b.x, 0.0f, b.y}, limits.wheelSpan).across >
+            limits.maxSideSlope - kSideSlopeMargin) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /// Whether a laid route's line climbs no steeper than its limit and its start is level enough.
 bool LineKeepsLimit(const Field& field, const RoutePlan& plan) {
     const float limit = std::tan(glm::radians(std::min(plan.slopeLimit, 25.0f)));
@@ -486,49 +533,56 @@ Written MakeScene(const Recipe& r) {
     }
     // Each route is laid over the roads before it; a route whose line comes out too steep (where
     // it runs along an earlier road's bank) is planned afresh.
+    // When one keeps failing among the roads before it, the route before it is planned afresh too
+    // (its next plan), and the failing one tried again over that.
     std::vector<RoutePlan> plans;
-    std::vector<float> nearest(kSamples * kSamples, 1e30f);
-    for (int s = 0; s < 10; ++s) {
-        const Field before = field;
-        const std::vector<float> nearestBefore = nearest;
-        for (int attempt = 0;; ++attempt) {
-            plans.push_back(PlanRoute(r, s, attempt, plans));
-            LayRoad(field, nearest, plans, plans.size() - 1);
-            // The new road must keep its own line and leave every earlier one as it was checked.
-            bool kept = true;
-            for (const RoutePlan& plan : plans) {
-                kept = kept && LineKeepsLimit(field, plan);
+    struct Laid {
+        Field field;
+        std::vector<float> nearest;
+    };
+    std::vector<Laid> before{{field, std::vector<float>(kSamples * kSamples, 1e30f)}};
+    std::vector<int> attempts(10, 0);
+    std::vector<int> tries(10, 0);
+    for (size_t s = 0, total = 0; s < 10 && total < kMaxPlans; ++total) {
+        Laid next = before[s];
+        plans.resize(s);
+        plans.push_back(PlanRoute(r, static_cast<int>(s), attempts[s], plans));
+        LayRoad(next.field, next.nearest, plans, s);
+        // The new road must keep its own line and leave every earlier one as it was checked.
+        // The new line first: it is the one that fails most often.
+        bool kept = LineKeepsLimit(next.field, plans.back());
+        for (size_t p = 0; p + 1 < plans.size() && kept; ++p) {
+            kept = LineKeepsLimit(next.field, plans[p]);
+        }
+        if (kept) {
+            const content::Terrain terrain = Quantise(next.field).Terrain();
+            kept = LineHoldsSideSlope(terrain, plans.back());
+            for (size_t p = 0; p + 1 < plans.size() && kept; ++p) {
+                kept = LineHoldsSideSlope(terrain, plans[p]);
             }
-            if (kept || attempt == 400) {
-                if (attempt > 0) {
-                    std::cerr << r.name << ": start " << s + 1 << " planned " << attempt + 1 << " times\n";
-                }
-                break;
-            }
-            plans.pop_back();
-            field = before;
-            nearest = nearestBefore;
+        }
+        ++tries[s];
+        ++attempts[s];
+        if (kept) {
+            before.resize(s + 1);
+            before.push_back(std::move(next));
+            ++s;
+        } else if (s > 0 && tries[s] % kPlansBeforeBacktrack == 0) {
+            --s;
         }
     }
-    float low = 1e30f;
-    float high = -1e30f;
-    for (float h : field.h) {
-        low = std::min(low, h);
-        high = std::max(high, h);
+    field = before.back().field;
+    for (size_t s = 0; s < 10; ++s) {
+        if (tries[s] > 1) {
+            std::cerr << r.name << ": start " << s + 1 << " planned " << tries[s] << " times\n";
+        }
     }
-    const float minHeight = std::floor(low) - 1.0f;
-    const float maxHeight = std::ceil(high) + 1.0f;
-    content::Heightmap map;
-    map.width = kSamples;
-    map.depth = kSamples;
-    map.samples.resize(field.h.size());
-    for (size_t i = 0; i < field.h.size(); ++i) {
-        map.samples[i] = static_cast<std::uint16_t>(std::lround(
-            std::clamp((field.h[i] - minHeight) / (maxHeight - minHeight), 0.0f, 1.0f) * 65535.0f));
-    }
+    const Quantised quantised = Quantise(field);
+    const float minHeight = quantised.minHeight;
+    const float maxHeight = quantised.maxHeight;
     Written out;
-    out.png = content::EncodeHeightmap(map);
-    const content::Terrain terrain(map, {kMapSide, kMapSide}, minHeight, maxHeight);
+    out.png = content::EncodeHeightmap(quantised.map);
+    const content::Terrain terrain = quantised.Terrain();
 
     nlohmann::json level;
     level["name"] = r.name;
