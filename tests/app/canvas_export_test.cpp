@@ -12,6 +12,7 @@
 #include "content/level_scene.h"
 #include "engine/graphics/png.h"
 #include "tests/game/ground/ground_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
@@ -60,12 +61,6 @@ TEST_F(CanvasExport, ASceneWithoutTextureModeGroundIsAFailure) {
 // ground must show that route pressed into it and nothing anywhere else.
 namespace {
 
-/// The bytes of a file; empty when it cannot be read.
-std::string FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 /// The autopilot's lines of a run's output: checkpoints and finishes with their race times.
 std::string AutopilotLines(const std::string& output) {
     std::istringstream in(output);
@@ -93,8 +88,8 @@ TEST(OffroadBinary, ExportedCanvasShowsTheDrivenRouteAndNothingElse) {
     }
     // A level plays out the same on every run: same race, same marks on the ground.
     EXPECT_EQ(AutopilotLines(outputs[0]), AutopilotLines(outputs[1]));
-    EXPECT_TRUE(FileBytes(folder.Path() / "run0" / "ground.png") ==
-                FileBytes(folder.Path() / "run1" / "ground.png"))
+    EXPECT_TRUE(testing_support::FileBytes(folder.Path() / "run0" / "ground.png") ==
+                testing_support::FileBytes(folder.Path() / "run1" / "ground.png"))
         << "two runs of the same level exported different canvases";
 
     const std::string png = (folder.Path() / "run0" / "ground.png").string();

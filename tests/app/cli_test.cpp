@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/prefs/preference_store.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
@@ -31,8 +32,7 @@ std::vector<std::pair<std::string, std::string>> Listing(const std::filesystem::
             files.emplace_back(item.path().string() + "/", "");
             continue;
         }
-        std::ifstream in(item.path(), std::ios::binary);
-        files.emplace_back(item.path().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+        files.emplace_back(item.path().string(), testing_support::FileBytes(item.path()));
     }
     std::sort(files.begin(), files.end());
     return files;
