@@ -93,6 +93,28 @@ bool IsGridPlane(const engine::Mesh& mesh) {
            glm::distance(uvFirst, glm::vec2(0.0f)) < 1e-4f && glm::distance(uvLast, glm::vec2(1.0f)) < 1e-4f;
 }
 
+/// Clears what earlier calls left, so the next check speaks of one call only (bounded: a lost
+/// context may keep reporting).
+void ClearGlErrors() {
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+/// The colour format the multisampled target needs: a multisampled resolve copies only between
+/// identical formats, and many windows have no alpha channel.
+GLenum WindowColourFormat(GlFlavour flavour) {
+    constexpr GLenum kBackLeft = 0x0402;  // the core profile's name for the window's back buffer
+    ClearGlErrors();
+    GLint alpha = 8;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, flavour == GlFlavour::Es30 ? GL_BACK : kBackLeft,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+    if (glGetError() != GL_NO_ERROR) {
+        return GL_RGBA8;
+    }
+    return alpha > 0 ? GL_RGBA8 : GL_RGB8;
+}
+
 float MaxScale(const glm::mat4& m) {
     return std::max(
         {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
@@ -112,8 +134,7 @@ bool SceneRenderer::Initialise(GlFlavour flavour) {
         !mShadow.Build("shadow", src::kShadowVertex, src::kShadowFragment, flavour) ||
         !mParticle.Build("particles", src::kParticleVertex, src::kParticleFragment, flavour) ||
         !mSky.Build("sky", src::kSkyVertex, src::kSkyFragment, flavour) ||
-        !mGroundDecal.Build("Furrow/Ground Decal", src::kGroundVertex, src::kGroundDecalFragment,
-                            flavour)) {
+        !mGroundDecal.Build("Furrow/Ground Decal", src::kGroundVertex, src::kGroundDecalFragment, flavour)) {
         return false;
     }
     glGenBuffers(1, &mInstanceBuffer);
@@ -243,10 +264,14 @@ void SceneRenderer::Release() {
 }
 
 void SceneRenderer::ApplyQuality() {
-    const RenderQuality wanted =
+    RenderQuality wanted =
         mHasOverride ? mQualityOverride
                      : RenderQuality::ForLevel(engine::QualitySettings::GetQualityLevel(),
                                                static_cast<int>(engine::QualitySettings::Names().size()));
+    if (mMsaaRefused) {
+        // The driver refused it once; asking again at every quality change would only warn again.
+        wanted.msaaSamples = 0;
+    }
     if (mQualityApplied && wanted == mQuality) {
         return;
     }
@@ -308,7 +333,7 @@ void SceneRenderer::EnsureTargets(int width, int height) {
     glGenRenderbuffers(1, &mMsaaColour);
     glGenRenderbuffers(1, &mMsaaDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, mMsaaColour);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, WindowColourFormat(mFlavour), width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, mMsaaDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, mMsaaFramebuffer);
@@ -320,11 +345,38 @@ void SceneRenderer::EnsureTargets(int width, int height) {
         engine::Log::Warning("renderer: no multisampled target; drawing without multisampling");
         ReleaseTargets();
         mQuality.msaaSamples = 0;
+        mMsaaRefused = true;
         return;
     }
     mMsaaWidth = width;
     mMsaaHeight = height;
     mMsaaSamples = mQuality.msaaSamples;
+    mMsaaResolveChecked = false;
+}
+
+void SceneRenderer::ResolveTargets(int width, int height) {
+    if (!mMsaaResolveChecked) {
+        ClearGlErrors();
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mMsaaFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (mMsaaResolveChecked) {
+        return;
+    }
+    // Checked once per target: a resolve that worked keeps working, and asking the driver every
+    // frame would stall it.
+    if (glGetError() != GL_NO_ERROR) {
+        engine::Log::Warning(
+            "renderer: the multisampled picture cannot be copied to the window; "
+            "drawing without multisampling");
+        ReleaseTargets();
+        mQuality.msaaSamples = 0;
+        mMsaaRefused = true;
+        return;
+    }
+    mMsaaResolveChecked = true;
 }
 
 void SceneRenderer::ReleaseTargets() {
@@ -851,11 +903,8 @@ void SceneRenderer::Render(engine::Scene* scene, int framebufferWidth, int frame
         DrawParticles(*scene, viewProjection, *camera);
         DrawBatches(viewProjection, lightViewProjection, eye, true);
         if (mMsaaFramebuffer != 0) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, mMsaaFramebuffer);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, framebufferWidth, framebufferHeight, 0, 0, framebufferWidth,
-                              framebufferHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            // A refused copy drops multisampling for the frames that follow.
+            ResolveTargets(framebufferWidth, framebufferHeight);
         }
     }
     // The overlays start from a known state: the window's framebuffer, no depth, alpha blending.

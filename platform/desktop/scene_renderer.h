@@ -136,6 +136,9 @@ private:
     GLuint MaterialTexture(const engine::Material& material, const char* name);
     void EnsureTargets(int width, int height);
     void ReleaseTargets();
+    /// Copies the multisampled picture to the window; a driver that refuses the copy loses this
+    /// frame and multisampling for the rest of the run (logged).
+    void ResolveTargets(int width, int height);
     bool IsKnownShader(const engine::Material& material);
 
     SceneLightSettings mLight;
@@ -182,6 +185,8 @@ private:
     int mMsaaWidth = 0;
     int mMsaaHeight = 0;
     int mMsaaSamples = 0;
+    bool mMsaaResolveChecked = false;
+    bool mMsaaRefused = false;
 
     std::vector<Batch> mBatches;
     std::map<std::pair<const void*, const void*>, std::size_t> mBatchIndex;

@@ -17,6 +17,9 @@ std::shared_ptr<engine::Texture2D> ReadFramebuffer(int width, int height) {
         return nullptr;
     }
     std::vector<unsigned char> rows(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    // An error left by an earlier call is not this read's.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());

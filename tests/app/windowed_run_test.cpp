@@ -21,6 +21,7 @@
 #include "engine/scene/scene.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/state/saved_keys.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
@@ -140,6 +141,51 @@ std::vector<MenuButton> MainMenuButtons() {
     return buttons;
 }
 
+/// Every main-menu button's label puts text-coloured pixels inside that button's rectangle.
+void ExpectMenuLabels(const engine::Texture2D& menu) {
+    const std::vector<MenuButton> buttons = MainMenuButtons();
+    EXPECT_EQ(buttons.size(), 7u);
+    for (const MenuButton& button : buttons) {
+        const glm::vec3 want = glm::vec3(button.labelColour) * 255.0f;
+        int hits = 0;
+        const glm::ivec2 low = glm::ivec2(button.rect.Min());
+        const glm::ivec2 high = glm::ivec2(button.rect.Max());
+        for (int y = std::max(low.y, 0); y < std::min(high.y, kHeight); ++y) {
+            for (int x = std::max(low.x, 0); x < std::min(high.x, kWidth); ++x) {
+                const engine::Color32 c = menu.GetPixel32(x, kHeight - 1 - y);
+                hits += glm::distance(glm::vec3(c.r, c.g, c.b), want) < 40.0f ? 1 : 0;
+            }
+        }
+        EXPECT_GE(hits, 12) << "the label of '" << button.name << "' shows inside its button";
+    }
+}
+
+/// Mean and spread of the luminance over a region.
+struct Spread {
+    float mean = 0.0f;
+    float deviation = 0.0f;
+};
+
+Spread LuminanceSpread(const engine::Texture2D& picture, const Region& region) {
+    double sum = 0.0;
+    double squares = 0.0;
+    int count = 0;
+    for (int y = static_cast<int>(region.y0 * kHeight); y < static_cast<int>(region.y1 * kHeight); ++y) {
+        for (int x = static_cast<int>(region.x0 * kWidth); x < static_cast<int>(region.x1 * kWidth); ++x) {
+            const float l = Luminance(picture.GetPixel32(x, y));
+            sum += l;
+            squares += static_cast<double>(l) * l;
+            ++count;
+        }
+    }
+    if (count == 0) {
+        return {};
+    }
+    const double mean = sum / count;
+    return {static_cast<float>(mean),
+            static_cast<float>(std::sqrt(std::max(0.0, squares / count - mean * mean)))};
+}
+
 TEST(WindowedRun, MenuAndGarageScreenshotsShowTheScreens) {
     engine::TempFolder folder;
     // Without a frame count the run ends after its last screenshot.
@@ -150,22 +196,7 @@ TEST(WindowedRun, MenuAndGarageScreenshotsShowTheScreens) {
     std::shared_ptr<engine::Texture2D> garage = Picture(folder, "garage.png");
     ASSERT_TRUE(menu && garage) << output;
 
-    // Every main-menu button's label puts text-coloured pixels inside that button's rectangle.
-    const std::vector<MenuButton> buttons = MainMenuButtons();
-    EXPECT_EQ(buttons.size(), 7u);
-    for (const MenuButton& button : buttons) {
-        const glm::vec3 want = glm::vec3(button.labelColour) * 255.0f;
-        int hits = 0;
-        const glm::ivec2 low = glm::ivec2(button.rect.Min());
-        const glm::ivec2 high = glm::ivec2(button.rect.Max());
-        for (int y = std::max(low.y, 0); y < std::min(high.y, kHeight); ++y) {
-            for (int x = std::max(low.x, 0); x < std::min(high.x, kWidth); ++x) {
-                const engine::Color32 c = menu->GetPixel32(x, kHeight - 1 - y);
-                hits += glm::distance(glm::vec3(c.r, c.g, c.b), want) < 40.0f ? 1 : 0;
-            }
-        }
-        EXPECT_GE(hits, 12) << "the label of '" << button.name << "' shows inside its button";
-    }
+    ExpectMenuLabels(*menu);
 
     if (!VehiclesHaveMeshes()) {
         GTEST_SKIP() << "the vehicles have no body yet: the garage's paint cannot show";
@@ -248,5 +279,44 @@ TEST(WindowedRun, RaceShowsTheVehicleAndItsTyreTracks) {
     ExpectPaintIn(*race, {0.4f, 0.35f, 0.6f, 0.65f}, {0.0f, 0.35f, 0.25f, 0.6f}, 0.03f,
                   "the vehicle in the lower middle of the screen");
 }
+
+// The quality is chosen as a player does, in the settings; the upper half of the levels draws
+// through a multisampled target. The menu's world and a race must show at every level.
+class WindowedQuality : public ::testing::TestWithParam<int> {};
+
+TEST_P(WindowedQuality, MenuAndRaceDrawAtTheChosenQuality) {
+    const int quality = GetParam();
+    engine::TempFolder folder;
+    const std::string q = std::to_string(quality);
+    const std::string output = RunWindowed(
+        folder, "--frame-seconds 0.0166667 --click Settings@1 --click Quality" + q +
+                    "@1.5 --click SettingsClose@2 --screenshot '" + (folder.Path() / "menu.png").string() +
+                    "@3' --click LevelSelect@3.5 --click Start@4 --screenshot '" +
+                    (folder.Path() / "race.png").string() + "@12'");
+    EXPECT_EQ(output.find("cannot be read"), std::string::npos) << output;
+    std::shared_ptr<engine::Texture2D> menu = Picture(folder, "menu.png");
+    std::shared_ptr<engine::Texture2D> race = Picture(folder, "race.png");
+    ASSERT_TRUE(menu && race) << output;
+
+    ExpectMenuLabels(*menu);
+    // The garage floor and the vehicle right of the buttons: lit, with edges and shading, not the
+    // flat dark of a missing world.
+    const Spread world = LuminanceSpread(*menu, {0.3f, 0.45f, 0.9f, 0.95f});
+    EXPECT_GT(world.mean, 60.0f) << "the menu's world is lit";
+    EXPECT_GT(world.deviation, 15.0f) << "the menu's world has shapes";
+
+    // The race: a bright sky strip at the top and varied ground below, no black screen.
+    const Spread sky = LuminanceSpread(*race, {0.3f, 0.0f, 0.7f, 0.05f});
+    const Spread ground = LuminanceSpread(*race, {0.0f, 0.3f, 1.0f, 1.0f});
+    EXPECT_GT(sky.mean, 100.0f) << "sky above the race";
+    EXPECT_GT(ground.mean, 60.0f) << "the ground of the race is lit";
+    EXPECT_GT(ground.deviation, 8.0f) << "the ground of the race has shapes";
+
+    engine::SetPrefsFile(engine::PrefsFileIn(folder.Path()));
+    EXPECT_EQ(game::SavedGame::QualitySettings(), quality) << "the choice is saved";
+    engine::SetPrefsFile({});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, WindowedQuality, ::testing::Range(1, 7));
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/graphics/texture2d.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
+#include "platform/desktop/render_quality.h"
 #include "platform/desktop/screenshot.h"
 #include "tests/platform/desktop/gl_test_context.h"
 #include "tests/support/engine_fixture.h"
@@ -98,19 +99,32 @@ TEST_F(SceneRendererTest, OnlyWhatChangedIsUploadedAgain) {
     EXPECT_EQ(Draw(), 0u);
 }
 
-TEST_F(SceneRendererTest, DrawsTheLitObjectOverSkyAndGround) {
-    Draw();
-    std::shared_ptr<engine::Texture2D> picture = platform::desktop::ReadFramebuffer(kWidth, kHeight);
-    ASSERT_TRUE(picture);
-    const engine::Color32 centre = picture->GetPixel32(kWidth / 2, kHeight / 2);
-    EXPECT_GT(centre.r, 2 * centre.g) << "the red quad in the middle";
-    EXPECT_GT(centre.r, 2 * centre.b);
-    const engine::Color32 top = picture->GetPixel32(kWidth / 2, 1);
-    EXPECT_GT(top.b, top.r) << "sky above";
-    const engine::Color32 bottom = picture->GetPixel32(kWidth / 2, kHeight - 2);
-    EXPECT_GT(bottom.r, bottom.b) << "brown ground below";
-    EXPECT_GE(mRenderer.LastFrame().drawCalls, 3);
-    EXPECT_LE(mRenderer.LastFrame().drawCalls, 6);
+TEST_F(SceneRendererTest, DrawsTheLitObjectOverSkyAndGroundAtEveryQuality) {
+    // The upper levels draw through a multisampled target into a window without alpha.
+    constexpr int kLevels = 6;
+    for (int level = 0; level < kLevels; ++level) {
+        SCOPED_TRACE("quality level " + std::to_string(level));
+        const platform::desktop::RenderQuality quality =
+            platform::desktop::RenderQuality::ForLevel(level, kLevels);
+        mRenderer.OverrideQuality(quality);
+        // No scene first: the window is cleared, so a picture left from the level before cannot
+        // pass for this one.
+        mRenderer.Render(nullptr, kWidth, kHeight);
+        Draw();
+        std::shared_ptr<engine::Texture2D> picture = platform::desktop::ReadFramebuffer(kWidth, kHeight);
+        ASSERT_TRUE(picture);
+        const engine::Color32 centre = picture->GetPixel32(kWidth / 2, kHeight / 2);
+        EXPECT_GT(centre.r, 2 * centre.g) << "the red quad in the middle";
+        EXPECT_GT(centre.r, 2 * centre.b);
+        const engine::Color32 top = picture->GetPixel32(kWidth / 2, 1);
+        EXPECT_GT(top.b, top.r) << "sky above";
+        const engine::Color32 bottom = picture->GetPixel32(kWidth / 2, kHeight - 2);
+        EXPECT_GT(bottom.r, bottom.b) << "brown ground below";
+        EXPECT_GE(mRenderer.LastFrame().drawCalls, 3);
+        EXPECT_LE(mRenderer.LastFrame().drawCalls, 6);
+        EXPECT_EQ(mRenderer.Quality().msaaSamples, quality.msaaSamples)
+            << "the test driver can multisample into this window";
+    }
 }
 
 TEST_F(SceneRendererTest, ResourcesOfAnUnloadedSceneAreReleased) {
