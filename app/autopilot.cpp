@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "content/level_scene.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/raycast_hit.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/button.h"
 #include "game/race/car_select_and_create.h"
 #include "game/race/finish_panel.h"
+#include "game/race/vehicle_recovery.h"
 #include "game/race/waypoint.h"
 #include "game/race/waypoint_controller.h"
 #include "platform/vehicle/driving_controls.h"
@@ -177,22 +179,23 @@ void Autopilot::EnterScene(engine::Scene& scene) {
     mRaceTimeout = mSettings.raceTimeout;
     mLineIndex = -1;
     mUprightTime = mSceneStart;
-    mRestarting = false;
-    mRestartPressedAt = -1.0;
+    mResetting = false;
 }
 
-bool Autopilot::RestartIfOverturned() {
+bool Autopilot::ResetIfOverturned(engine::Scene& scene) {
     const double now = engine::Time::Now();
-    if (mRestarting) {
-        // The pause panel shows its Restart a frame after Pause was pressed; the race then fades
-        // out and loads again, which takes a while: one press, another only if nothing came of it.
-        constexpr double kRestartRetrySeconds = 10.0;
-        if ((mRestartPressedAt < 0.0 || now - mRestartPressedAt > kRestartRetrySeconds) &&
-            PressButton("Restart")) {
-            mRestartPressedAt = now;
-            engine::Log::Info("autopilot: pressed 'Restart'");
-        }
+    const game::VehicleRecovery* recovery = scene.FindComponent<game::VehicleRecovery>();
+    if (recovery && recovery->Resetting()) {
+        mResetting = true;
         return true;
+    }
+    if (mResetting) {
+        // Put back at the last checkpoint: the line to the current one starts afresh from there.
+        mResetting = false;
+        mLineIndex = -1;
+        mTargetId = {};
+        mBackUpUntil = -1.0;
+        mUprightTime = now;
     }
     platform::VehicleController* vehicle = platform::VehiclePackage::CurrentVehicle();
     if (!vehicle || vehicle->GetTransform()->Up().y > 0.3f) {
@@ -202,16 +205,17 @@ bool Autopilot::RestartIfOverturned() {
     if (now - mUprightTime < mSettings.overturnedSeconds) {
         return false;
     }
-    if (PressButton("Pause")) {
-        ++mRestarts;
+    if (PressButton(content::race_buttons::ResetVehicle)) {
+        ++mResets;
         const glm::vec3 at = vehicle->GetTransform()->Position();
         engine::Log::Warning("autopilot: the vehicle lies overturned at (" +
                              std::to_string(static_cast<int>(at.x)) + ", " +
-                             std::to_string(static_cast<int>(at.z)) + "); restarting the race (" +
-                             std::to_string(mRestarts) + ")");
-        mRestarting = true;
+                             std::to_string(static_cast<int>(at.z)) + "); putting it back on the route (" +
+                             std::to_string(mResets) + ")");
+        mUprightTime = now;
+        mResetting = true;
     }
-    return mRestarting;
+    return mResetting;
 }
 
 void Autopilot::StepMenu() {
@@ -260,7 +264,7 @@ void Autopilot::StepRace(engine::Scene& scene) {
         }
         return;
     }
-    if (RestartIfOverturned()) {
+    if (ResetIfOverturned(scene)) {
         return;
     }
     game::WaypointController* route = Route(scene);

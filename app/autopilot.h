@@ -59,9 +59,9 @@ struct AutopilotSettings {
     float feelerHeight = 0.6f;
     /// Layers the feelers see: what stands in the way, not the ground.
     uint32_t obstacleLayers = 1u << content::kObstacleLayer;
-    /// A vehicle lying on its side or roof this long is given up on: the race is restarted from
-    /// the pause panel, as a player would.
-    double overturnedSeconds = 3.0;
+    /// A vehicle lying on its side or roof this long is put back on the route with the race
+    /// screen's reset button, as a player would (before the game's own wait runs out).
+    double overturnedSeconds = 2.0;
     /// Soft ground seen this far ahead (or under the wheels) is driven at no more than
     /// softGroundSpeed (m/s), as a driver slows for mud.
     float softGroundLookAhead = 25.0f;
@@ -133,9 +133,9 @@ private:
     void StepMenu();
     void StepRace(engine::Scene& scene);
     void Drive(const engine::GameObject& checkpoint, const engine::GameObject* next);
-    /// Restarts the race from the pause panel once the vehicle has lain overturned too long; true
-    /// while it does.
-    bool RestartIfOverturned();
+    /// Presses the reset button once the vehicle has lain overturned too long; true while a reset
+    /// (this one or the game's own) is under way, when there is nothing to drive.
+    bool ResetIfOverturned(engine::Scene& scene);
     /// The route and finish panel of the race, looked up once they exist.
     game::WaypointController* Route(engine::Scene& scene);
     const game::FinishPanel* OpenFinish(engine::Scene& scene);
@@ -168,10 +168,8 @@ private:
     double mUprightTime = 0.0;
     int mLineIndex = -1;
     glm::vec3 mLineFrom{0.0f};
-    bool mRestarting = false;
-    /// When Restart was last pressed (engine time); negative when not yet in this race.
-    double mRestartPressedAt = -1.0;
-    int mRestarts = 0;
+    bool mResetting = false;
+    int mResets = 0;
 };
 
 }  // namespace app

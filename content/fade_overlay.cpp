@@ -14,7 +14,7 @@ constexpr glm::vec2 kBarSize{800, 24};
 FadeLoadPieces MakeFadeLoadPieces(engine::Scene& scene, engine::GameObject* parent) {
     UiBuilder ui(scene);
     FadeLoadPieces pieces;
-    // The overlay only darkens the screen: clicks go through it, even while it is opaque.
+    // Clicks go through the overlay until a load fades it out; from then on it catches them.
     engine::Image* overlay = ui.Panel("FadeBackGround", parent, {0, 0}, kScreen, {0, 0, 0, 1}, false);
     pieces.fade = overlay->GetGameObject()->AddComponent<engine::Animator>();
     pieces.fade->blendSeconds = 1.0f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "content/content_paths.h"
@@ -12,6 +13,7 @@
 #include "content/focus_content.h"
 #include "content/ground_content.h"
 #include "content/looks/race_looks.h"
+#include "content/map_edge.h"
 #include "content/service_settings.h"
 #include "content/sound_clips.h"
 #include "content/track_content.h"
@@ -37,6 +39,7 @@
 #include "game/race/no_ads_coin.h"
 #include "game/race/run_button.h"
 #include "game/race/smooth_follow.h"
+#include "game/race/vehicle_recovery.h"
 #include "game/race/waypoint.h"
 #include "game/race/waypoint_controller.h"
 #include "platform/vehicle/driving_controls.h"
@@ -99,7 +102,7 @@ void BindToggle(engine::Toggle* toggle, game::GameUI& ui, void (game::GameUI::*a
 /// The race screen, pause panel, finish panel, fade and loading panel, sounds, and the three race
 /// components that drive them.
 void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCreate& setup,
-                  game::FinishPanel& finish) {
+                  game::FinishPanel& finish, game::VehicleRecovery& recovery) {
     UiBuilder build(scene);
     const glm::vec2 button{200, 60};
     const glm::vec2 line{360, 40};
@@ -151,7 +154,26 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     finishPanel->SetActive(false);
     finish.FinishPanel1 = finishPanel;
     finish.FinisNextLevelButton = next->GetGameObject();
-    BuildOnScreenDrivingControls(scene, build, raceScreen, finishPanel);
+    game::OnScreenDrivingControls* onScreen =
+        BuildOnScreenDrivingControls(scene, build, raceScreen, finishPanel);
+
+    build
+        .MakeButton(race_buttons::ResetVehicle, raceScreen, {840, 640}, button, "RESET",
+                    Call(&recovery, &game::VehicleRecovery::PressReset, "ResetVehicle"))
+        ->GetGameObject()
+        ->AddComponent<game::RunButton>()
+        ->keyPress = engine::KeyCode::Backspace;
+    // Over the race screen and its panels, under the load's fade; it only darkens, as that one.
+    engine::Image* resetFade = build.Panel("ResetFade", canvas, {0, 0}, {1280, 720}, {0, 0, 0, 1}, false);
+    resetFade->raycastTarget = false;
+    recovery.fade = resetFade->GetGameObject()->AddComponent<engine::Animator>();
+    recovery.fade->opacityParameter = game::kFadeOutParameter;
+    recovery.fade->blendSeconds = recovery.settings.fadeSeconds;
+    recovery.startMarker = [handle = engine::Ref<game::CarSelectAndCreate>(&setup)](int position) {
+        game::CarSelectAndCreate* live = handle.Get();
+        engine::Ref<engine::GameObject>* marker = live ? live->StartMarker(position) : nullptr;
+        return marker ? marker->Get() : nullptr;
+    };
 
     // Escape pauses the race and resumes it from the pause panel; Return presses the focused
     // button, or the next level on the finish panel. The race screen steers with the arrow keys, so
@@ -160,10 +182,10 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
                               {"FinishPanel1", "", race_buttons::NextLevel},
                               {"RaceScreen", race_buttons::Pause, "", false}});
 
-    // Drawn last, over everything; it only darkens the screen, clicks go through it.
+    // Drawn last, over everything; once a load fades it out, it catches the pointer.
     FadeLoadPieces pieces = MakeFadeLoadPieces(scene, canvas);
-    if (auto* overlay = pieces.fade->GetGameObject()->GetComponent<engine::Image>()) {
-        overlay->raycastTarget = false;
+    if (onScreen) {
+        onScreen->fade = pieces.fade;
     }
 
     auto* musicSource = scene.CreateObject("RaceMusic")->AddComponent<engine::AudioSource>();
@@ -301,6 +323,7 @@ struct RaceParts {
     game::GameUI* ui = nullptr;
     game::CarSelectAndCreate* setup = nullptr;
     game::FinishPanel* finish = nullptr;
+    game::VehicleRecovery* recovery = nullptr;
 };
 
 RaceParts BuildRaceParts(engine::Scene& scene) {
@@ -308,7 +331,8 @@ RaceParts BuildRaceParts(engine::Scene& scene) {
     parts.ui = scene.CreateObject("GameUI")->AddComponent<game::GameUI>();
     parts.setup = scene.CreateObject("CarSelectAndCreate")->AddComponent<game::CarSelectAndCreate>();
     parts.finish = scene.CreateObject("FinishPanel")->AddComponent<game::FinishPanel>();
-    BuildScreens(scene, *parts.ui, *parts.setup, *parts.finish);
+    parts.recovery = scene.CreateObject("VehicleRecovery")->AddComponent<game::VehicleRecovery>();
+    BuildScreens(scene, *parts.ui, *parts.setup, *parts.finish, *parts.recovery);
     BuildCamera(scene);
     scene.CreateObject("DrivingControls")->AddComponent<platform::DrivingControls>();
     return parts;
@@ -329,6 +353,12 @@ std::filesystem::path LevelLayoutFile(int buildIndex) {
 void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout, const Terrain& terrain) {
     RaceParts parts = BuildRaceParts(scene);
     AddTerrain(scene, terrain, layout.terrain.colour);
+    AddMapEdge(scene, terrain);
+    constexpr float kFallBelowGround = 10.0f;
+    parts.recovery->settings.fallBelowHeight = terrain.MinHeight() - kFallBelowGround;
+    parts.recovery->groundHeight = [shared = std::make_shared<const Terrain>(terrain)](float x, float z) {
+        return shared->HeightAt(x, z);
+    };
     FinePrintSettings fine;
     fine.colour = layout.terrain.colour;
     AddFinePrintPool(scene, terrain, layout.starts.empty() ? glm::vec3(0.0f) : layout.starts.front().position,

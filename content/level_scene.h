@@ -15,6 +15,7 @@ inline constexpr const char* Resume = "Resume";
 inline constexpr const char* Restart = "Restart";
 inline constexpr const char* Menu = "Menu";
 inline constexpr const char* NextLevel = "NextLevel";
+inline constexpr const char* ResetVehicle = "ResetVehicle";
 }  // namespace race_buttons
 
 /// The folder of the level layout files (levels/ under the content folder).
@@ -26,7 +27,9 @@ std::filesystem::path LevelLayoutFile(int buildIndex);
 /// panels, fade and loading panel, follow camera with the guide arrow, driving controls, the 25
 /// vehicle templates, the terrain and its obstacles, and per start position its marker and its
 /// (inactive) object group with the route of checkpoints, the coins, the ad token, its soft ground
-/// and puddles. The last checkpoint of each route opens the finish.
+/// and puddles. The last checkpoint of each route opens the finish. Walls at the map's edge keep the
+/// vehicle on the terrain; a lost vehicle is put back on the route (the race screen's reset button
+/// and Backspace do the same).
 void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout, const Terrain& terrain);
 /// Reads the layout file and its heightmap, checks them, and builds the scene. A bad file is logged
 /// (each problem naming the file and the field) and the scene gets only its screens, so the player

@@ -126,9 +126,16 @@ void Rigidbody::ResetCenterOfMass() {
 }
 
 glm::vec3 Rigidbody::WorldCenterOfMass() const {
-    if (btRigidBody* rigid = Simulated(mLink))
+    detail::BodyEntry* entry = mLink.Get();
+    const Transform* t = GetTransform();
+    // A body moved by its transform since the last step (put somewhere else) reaches the simulation
+    // only at the next one: until then its centre goes with the transform, so forces applied at
+    // points in between turn it about where it is, not where it was.
+    const bool moved =
+        entry && (t->Position() != entry->lastPosition || t->Rotation() != entry->lastRotation);
+    if (btRigidBody* rigid = Simulated(mLink); rigid && !moved)
         return detail::ToGlm(rigid->getCenterOfMassPosition());
-    return GetTransform()->TransformPoint(CenterOfMass());
+    return t->TransformPoint(CenterOfMass());
 }
 
 glm::vec3 Rigidbody::Position() const {

@@ -4,6 +4,7 @@
 
 #include "engine/scene/scene_manager.h"
 #include "engine/time/time.h"
+#include "engine/ui/graphic.h"
 
 namespace game {
 
@@ -23,6 +24,7 @@ bool FadeLoadSequence::Begin(engine::Behaviour& owner, const FadeLoadVariant& va
     if (mFade) {
         mFade->SetBool(kFadeOutParameter, true);
     }
+    CatchPointer(true);
     owner.StartCoroutine(Sequence(&owner));
     return true;
 }
@@ -62,10 +64,20 @@ engine::Routine FadeLoadSequence::BackgroundLoad() {
     }
 }
 
+void FadeLoadSequence::CatchPointer(bool catching) {
+    // The screen going black belongs to the load: a click there must not reach the buttons under it.
+    if (mFade) {
+        for (engine::Graphic* graphic : mFade->GetGameObject()->GetComponents<engine::Graphic>()) {
+            graphic->raycastTarget = catching;
+        }
+    }
+}
+
 void FadeLoadSequence::Fail() {
     if (mFade) {
         mFade->SetBool(kFadeOutParameter, false);
     }
+    CatchPointer(false);
     if (mLoadingPanel) {
         mLoadingPanel->SetActive(false);
     }

@@ -28,7 +28,8 @@ inline constexpr FadeLoadVariant kRaceFadeLoad{1.5, 0.4, true};
 /// keeps one as a member, starts it once, and calls BarStep every frame.
 class FadeLoadSequence {
 public:
-    /// Sets "FadeOut" on the overlay and starts the sequence as a routine on the owner. The target
+    /// Sets "FadeOut" on the overlay, which from then on catches the pointer, and starts the
+    /// sequence as a routine on the owner. The target
     /// index is asked for when the load starts. Returns false (nothing started) when one already runs.
     bool Begin(engine::Behaviour& owner, const FadeLoadVariant& variant, engine::Ref<engine::Animator> fade,
                engine::Ref<engine::GameObject> loadingPanel, engine::Ref<engine::Image> loadingBar,
@@ -51,6 +52,8 @@ private:
     engine::Routine Sequence(engine::Behaviour* owner);
     engine::Routine BackgroundLoad();
     void Fail();
+    /// Whether the fade overlay's graphics catch the pointer.
+    void CatchPointer(bool catching);
 
     FadeLoadVariant mVariant;
     engine::Ref<engine::Animator> mFade;

@@ -41,6 +41,15 @@ float Lerp(float a, float b, float t) {
     return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
 }
 
+/// Nothing chosen yet ("CurrentLevelNumber" 0): the first level, scene 2 at start position 1.
+void ChooseFirstLevelIfNone() {
+    if (SavedGame::CurrentLevelNumber() == 0) {
+        SavedGameBatch batch;
+        SavedGame::SetCurrentLevelNumber(2);
+        SavedGame::SetCurrentLevelPosition(1);
+    }
+}
+
 }  // namespace
 
 MainMenu::~MainMenu() {
@@ -460,10 +469,7 @@ void MainMenu::currentLevel(const std::string& currentScnesNumberAndPositionNumb
 
 void MainMenu::CheckLevelUnLocked() {
     SavedGameBatch batch;
-    if (SavedGame::CurrentLevelNumber() == 0) {
-        SavedGame::SetCurrentLevelNumber(2);
-        SavedGame::SetCurrentLevelPosition(1);
-    }
+    ChooseFirstLevelIfNone();
     currentLevel(MakeLevelString(SavedGame::CurrentLevelNumber(), SavedGame::CurrentLevelPosition(),
                                  SavedGame::CurrentLevelUnlocked()));
 }
@@ -480,8 +486,12 @@ void MainMenu::StartGame() {
     // A load that cannot start (its build index is not in the build) puts the screen back, so the
     // player may try again instead of facing a menu that ignores the start button.
     mSequence.onFailed = [this] { startingGame = false; };
-    mSequence.Begin(*this, kMenuFadeLoad, FadeBackGround, menuGUI.loading, menuGUI.loadingBar,
-                    [] { return SavedGame::CurrentLevelNumber(); });
+    // A save that never chose a level plays the first one, as the level list would show it, instead
+    // of loading the boot scene (build index 0) and landing back in the menu.
+    mSequence.Begin(*this, kMenuFadeLoad, FadeBackGround, menuGUI.loading, menuGUI.loadingBar, [] {
+        ChooseFirstLevelIfNone();
+        return SavedGame::CurrentLevelNumber();
+    });
     startingGame = true;
 }
 

@@ -51,11 +51,31 @@ void GameUI::ResetInstance() {
 
 void GameUI::Start() {
     Registry().Register(this);
+    ApplySoundSettings();
     if (gameId.empty()) {
         engine::Log::Warning("GameUI: no advertising game identifier is set; the race runs without adverts");
         return;
     }
     platform::Ads().Initialize(gameId, testMode);
+}
+
+void GameUI::ApplySoundSettings() {
+    // The player's choice from the menu or an earlier race holds here too: a switched-off sound or
+    // music stays off, and the pause panel shows it so. A volume the finish lowered is kept.
+    const bool soundOn = SavedGame::AudioActive() == 0;
+    const bool musicOn = SavedGame::MusicActive() == 0;
+    if (!soundOn) {
+        engine::AudioListener::SetVolume(0.0f);
+    }
+    if (engine::AudioSource* music = sounds.music.Get()) {
+        music->SetMute(!musicOn);
+    }
+    if (engine::Toggle* toggle = panels.gamePuased.audioToggle.Get()) {
+        toggle->SetIsOnWithoutNotify(soundOn);
+    }
+    if (engine::Toggle* toggle = panels.gamePuased.musicToggle.Get()) {
+        toggle->SetIsOnWithoutNotify(musicOn);
+    }
 }
 
 void GameUI::Update() {

@@ -82,6 +82,9 @@ public:
     void Update() override;
 
 private:
+    /// Puts the saved sound and music choices into the listener, the race music and the pause
+    /// panel's switches.
+    void ApplySoundSettings();
     /// Shows the pause panel and stops time, or shows the race screen and lets time run.
     void ShowPausePanel(const char* action, bool paused);
     /// Starts the load of that build index and closes the screen to further actions.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/input.h"
+#include "game/flow/fade_load_sequence.h"
 #include "game/race/player_driving_input.h"
 #include "platform/vehicle/driving_controls.h"
 
@@ -96,7 +97,9 @@ void OnScreenDrivingControls::Update() {
 
     mOnScreen = platform::DrivingInput{};
     const DrivingControlSet& set = modes[static_cast<size_t>(mode)];
-    const std::vector<Pointer> pointers = Shown(set.root) ? Pointers() : std::vector<Pointer>{};
+    const engine::Animator* overlay = fade.Get();
+    const bool fading = overlay && overlay->GetBool(kFadeOutParameter);
+    const std::vector<Pointer> pointers = Shown(set.root) && !fading ? Pointers() : std::vector<Pointer>{};
     mOnScreen.steer = (Held(set.right, pointers) ? 1.0f : 0.0f) - (Held(set.left, pointers) ? 1.0f : 0.0f);
     mOnScreen.throttle = (Held(set.gas, pointers) ? 1.0f : 0.0f) - (Held(set.brake, pointers) ? 1.0f : 0.0f);
     mOnScreen.handbrake = Held(set.handbrake, pointers);

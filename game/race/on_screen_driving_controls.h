@@ -8,6 +8,7 @@
 #include "engine/core/ref.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
+#include "engine/ui/animator.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "platform/vehicle/driving_input.h"
@@ -53,6 +54,9 @@ public:
     /// The parent of every mode's widgets.
     engine::Ref<engine::GameObject> controlsRoot;
     std::vector<engine::Ref<engine::GameObject>> hideWhile;
+    /// The race's fade to a load: while it fades out or stands black ("FadeOut" set), fingers and
+    /// mouse press nothing.
+    engine::Ref<engine::Animator> fade;
 
     /// What the on-screen widgets hold this frame, for the mode in force (tests read it).
     const platform::DrivingInput& OnScreenInput() const { return mOnScreen; }

@@ -186,9 +186,9 @@ INSTANTIATE_TEST_SUITE_P(Races, EveryVehicleEveryScene, ::testing::ValuesIn(Ever
                                     std::to_string(info.param.vehicle);
                          });
 
-TEST_F(AutopilotRun, AnOverturnedVehicleRestartsTheRaceOnceAndTheRestartedRaceFinishes) {
-    // Five seconds into the first race the vehicle is laid on its roof. The reloaded race may get
-    // the old scene's address; the autopilot must still see it as a new race.
+TEST_F(AutopilotRun, AnOverturnedVehicleIsPutBackOnTheRouteAndTheSameRaceFinishes) {
+    // Five seconds into the race the vehicle is laid on its roof; the reset button puts it back
+    // without loading the race again.
     bool flipped = false;
     app::AutopilotSettings settings;
     settings.levels = 1;
@@ -214,9 +214,11 @@ TEST_F(AutopilotRun, AnOverturnedVehicleRestartsTheRaceOnceAndTheRestartedRaceFi
     ASSERT_TRUE(flipped);
     EXPECT_TRUE(pilot->Done() && !pilot->Failed());
     EXPECT_EQ(pilot->FinishedLevels(), 1);
-    EXPECT_EQ(log.Count("restarting the race (1)"), 1);
-    EXPECT_EQ(log.Count("restarting the race (2)"), 0);
-    EXPECT_EQ(log.Count("autopilot: pressed 'Restart'"), 1) << "Restart pressed again after the reload";
+    EXPECT_EQ(log.Count("putting it back on the route (1)"), 1);
+    EXPECT_EQ(log.Count("putting it back on the route (2)"), 0);
+    EXPECT_EQ(log.Count("vehicle put back on the route (asked for)"), 1);
+    EXPECT_EQ(log.Count("scene 2 active"), 1) << "the race was not loaded again";
+    EXPECT_EQ(log.Count("autopilot: pressed 'Restart'"), 0);
 }
 
 TEST_F(AutopilotRun, AtTheLastLevelOfTheBuildTheRunEndsForWantOfANextLevel) {

@@ -20,6 +20,16 @@ namespace {
 class RigidbodyTest : public testing_support::PhysicsFixture {
 protected:
     Rigidbody* Body(const char* name) { return Obj(name)->GetComponent<Rigidbody>(); }
+    /// A box at the origin without gravity or angular drag, after its first step.
+    Rigidbody* FloatingBox() {
+        StartEngine({[](Scene& s) {
+            GameObject* o = DynamicBox(s, "box", {0, 0, 0});
+            o->GetComponent<Rigidbody>()->SetUseGravity(false);
+            o->GetComponent<Rigidbody>()->SetAngularDrag(0.0f);
+        }});
+        Steps(1);
+        return Body("box");
+    }
 };
 
 }  // namespace
@@ -130,19 +140,26 @@ TEST_F(RigidbodyTest, ForceModesChangeVelocityAsDocumented) {
 }
 
 TEST_F(RigidbodyTest, ForceAtPositionTurnsTheBody) {
-    StartEngine({[](Scene& s) {
-        GameObject* o = DynamicBox(s, "box", {0, 0, 0});
-        o->GetComponent<Rigidbody>()->SetUseGravity(false);
-        o->GetComponent<Rigidbody>()->SetAngularDrag(0.0f);
-    }});
-    Steps(1);
-    Rigidbody* rb = Body("box");
+    Rigidbody* rb = FloatingBox();
     // Pushing +x at a point above the centre spins the box about -z (r × F = (0,1,0) × (1,0,0)).
     rb->AddForceAtPosition({10, 0, 0}, {0, 1, 0}, ForceMode::Impulse);
     EXPECT_NEAR(rb->Velocity().x, 10.0f, 1e-4f);
     EXPECT_LT(rb->AngularVelocity().z, -1.0f);
     glm::vec3 top = rb->GetPointVelocity({0, 1, 0});
     EXPECT_GT(top.x, rb->Velocity().x);
+}
+
+TEST_F(RigidbodyTest, ABodyPutElsewhereByItsTransformIsPushedAboutWhereItNowIs) {
+    Rigidbody* rb = FloatingBox();
+    // Moved far away between two steps, then pushed straight up through its new centre: a push
+    // through the centre lifts it without turning it.
+    rb->GetTransform()->SetPosition({300, 0, 0});
+    EXPECT_NEAR(glm::distance(rb->WorldCenterOfMass(), glm::vec3(300, 0, 0)), 0.0f, 1e-4f);
+    rb->AddForceAtPosition({0, 10, 0}, {300, 0, 0}, ForceMode::Impulse);
+    Steps(1);
+    EXPECT_GT(rb->Velocity().y, 9.0f);
+    EXPECT_LT(glm::length(rb->AngularVelocity()), 1e-3f) << "no turn from where it was";
+    EXPECT_NEAR(rb->GetTransform()->Position().x, 300.0f, 1e-3f);
 }
 
 TEST_F(RigidbodyTest, CenterOfMassFollowsCollidersUnlessSet) {

@@ -41,12 +41,30 @@ TEST_F(GameStart, StartPressedTwiceFadesAndLoadsOnceThreeAndAHalfSecondsLater) {
     EXPECT_EQ(ActiveIndex(), 3);
 }
 
-TEST_F(GameStart, WithNoLevelChosenTheStartLoadsTheBootScene) {
+TEST_F(GameStart, WithNoLevelChosenTheStartPlaysTheFirstLevel) {
     Open();
     ASSERT_EQ(SavedGame::CurrentLevelNumber(), 0);
     Click("Start");
-    ASSERT_TRUE(mEngine->RunUntil([this] { return ActiveIndex() == 0; }, 300));
-    ASSERT_TRUE(UntilMenu());  // which returns to the menu
+    ASSERT_TRUE(mEngine->RunUntil([this] { return ActiveIndex() == 2; }, 600));
+    EXPECT_EQ(SavedGame::CurrentLevelNumber(), 2);
+    EXPECT_EQ(SavedGame::CurrentLevelPosition(), 1) << "the first start position of the first scene";
+    EXPECT_EQ(Loads(), 1);
+}
+
+TEST_F(GameStart, ClicksWhileTheScreenFadesToTheRaceReachNoButton) {
+    SavedGame::SetCurrentLevelNumber(3);
+    Open();
+    Click("Start");
+    // The level list's button lies under the fade: its click must not open the list, nor may a
+    // level picked there replace the race being loaded.
+    Seconds(0.5);
+    Click("LevelSelect");
+    Seconds(1.0);
+    EXPECT_FALSE(Menu()->menuPanels.LeagueSelectLevel->ActiveSelf()) << "the level list stayed closed";
+    EXPECT_TRUE(Menu()->menuPanels.MainMenu->ActiveSelf());
+    ASSERT_TRUE(mEngine->RunUntil([this] { return ActiveIndex() != 1; }, 600));
+    EXPECT_EQ(ActiveIndex(), 3);
+    EXPECT_EQ(SavedGame::CurrentLevelNumber(), 3);
 }
 
 TEST_F(GameStart, ALevelOutsideTheBuildIsLoggedAndTheStartCanBeTriedAgain) {

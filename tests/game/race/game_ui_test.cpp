@@ -238,6 +238,32 @@ TEST_F(RaceFlow, TheMusicSwitchMutesTheRaceMusicAndSavesTheChoice) {
     EXPECT_EQ(game::SavedGame::MusicActive(), 0);
 }
 
+TEST_F(RaceFlow, TheSavedSoundAndMusicChoicesHoldFromTheRaceStart) {
+    struct Case {
+        int audioActive;
+        int musicActive;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{0, 1}, Case{1, 1}}) {
+        SCOPED_TRACE("AudioActive " + std::to_string(c.audioActive) + ", MusicActive " +
+                     std::to_string(c.musicActive));
+        mEngine.reset();
+        AudioListener::Reset();
+        game::SavedGame::SetAudioActive(c.audioActive);
+        game::SavedGame::SetMusicActive(c.musicActive);
+        StartEngine({[](Scene& s) { race_test::BuildRaceScreen(s); }});
+        Frames(1);
+        ui = Active()->FindComponent<game::GameUI>();
+        ASSERT_NE(ui, nullptr);
+        EXPECT_FLOAT_EQ(AudioListener::Volume(), c.audioActive == 0 ? 1.0f : 0.0f);
+        EXPECT_EQ(ui->sounds.music->Mute(), c.musicActive != 0);
+        EXPECT_EQ(ui->panels.gamePuased.audioToggle->IsOn(), c.audioActive == 0);
+        EXPECT_EQ(ui->panels.gamePuased.musicToggle->IsOn(), c.musicActive == 0);
+        // Shown as it is, the choice is not written again.
+        EXPECT_EQ(game::SavedGame::AudioActive(), c.audioActive);
+        EXPECT_EQ(game::SavedGame::MusicActive(), c.musicActive);
+    }
+}
+
 TEST_F(RaceFlow, MissingReferencesStopTheActionWithAnErrorNamingThem) {
     ui->panels.gamePuased.root = nullptr;
     ui->PauseGame();

@@ -6,8 +6,10 @@
 #include "content/ui_builder.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
+#include "engine/ui/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "game/flow/fade_load_sequence.h"
 #include "platform/vehicle/controller_mode.h"
 #include "platform/vehicle/driving_controls.h"
 #include "tests/support/engine_fixture.h"
@@ -189,4 +191,19 @@ TEST_F(OnScreenControls, TheFinishPanelHidesThemAndAnIdlePlayerLeavesOtherFeeder
     Tap(1, kGas);
     EXPECT_FLOAT_EQ(Driving().throttle, 0.5f);
     EXPECT_EQ(gUnderClicks, 1);
+}
+
+TEST_F(OnScreenControls, WhileTheRaceFadesOutFingersPressNothing) {
+    auto* fade = Active()->CreateObject("FadeBackGround")->AddComponent<Animator>();
+    controls->fade = fade;
+    fade->SetBool(game::kFadeOutParameter, true);
+    input->TouchBegin(1, kGas);
+    Frames(2);
+    EXPECT_FLOAT_EQ(Driving().throttle, 0.0f) << "the gas under the fade";
+    EXPECT_FLOAT_EQ(controls->OnScreenInput().throttle, 0.0f);
+    fade->SetBool(game::kFadeOutParameter, false);
+    Frames(1);
+    EXPECT_FLOAT_EQ(Driving().throttle, 1.0f) << "held on once the screen clears";
+    input->TouchEnd(1);
+    Frames(1);
 }
