@@ -256,8 +256,30 @@ void BuildSettingsPanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
                       engine::QualitySettings::Names()[static_cast<size_t>(q - 1)],
                       OnMenu(menu, [q](MainMenu& m) { m.QualitySetting(q); }));
     }
-    ui.MakeButton("EraseSave", panel, {40, 40}, {260, 56}, "ERASE SAVE",
-                  OnMenu(menu, [](MainMenu& m) { m.EraseSave(); }));
+    // Erasing loses every coin, level and setting: it asks first, with Cancel the safe default.
+    GameObject* confirm =
+        ui.Panel("EraseConfirmDialog", canvas, {0, 0}, kScreen, {0, 0, 0, 0.6f})->GetGameObject();
+    GameObject* box =
+        ui.Panel("EraseConfirmBox", confirm, {340, 220}, {600, 280}, kPanelColor)->GetGameObject();
+    engine::Text* question =
+        ui.Label("EraseConfirmText", box, {30, 150}, {540, 100}, "ERASE ALL COINS, LEVELS AND SETTINGS?");
+    question->alignment = engine::TextAnchor::MiddleCenter;
+    engine::Ref<GameObject> dialog(confirm);
+    const auto close = [dialog] {
+        if (GameObject* shown = dialog.Get())
+            shown->SetActive(false);
+    };
+    ui.MakeButton("EraseConfirm", box, {40, 40}, {240, 60}, "ERASE",
+                  [close, erase = OnMenu(menu, [](MainMenu& m) { m.EraseSave(); })] {
+                      close();
+                      erase();
+                  });
+    ui.MakeButton("EraseCancel", box, {320, 40}, {240, 60}, "CANCEL", close);
+    confirm->SetActive(false);
+    ui.MakeButton("EraseSave", panel, {40, 40}, {260, 56}, "ERASE SAVE", [dialog] {
+        if (GameObject* shown = dialog.Get())
+            shown->SetActive(true);
+    });
     ui.MakeButton("SettingsClose", panel, {600, 40}, {160, 56}, "CLOSE", OnMenu(menu, [](MainMenu& m) {
                       m.SettingActive(false);
                       m.CurrentPanel(0);
@@ -291,7 +313,8 @@ void BuildMenuScene(engine::Scene& scene) {
 
     // Keyboard and pad: the overlays first, as they cover the rest; Escape leaves each panel as its
     // back button does.
-    AddFocusNavigator(scene, {{"RewardedVideoOverlay", overlay_buttons::AdClose, ""},
+    AddFocusNavigator(scene, {{"EraseConfirmDialog", "EraseCancel", "EraseCancel"},
+                              {"RewardedVideoOverlay", overlay_buttons::AdClose, ""},
                               {"ReviewDialog", overlay_buttons::ReviewLater, overlay_buttons::ReviewRate},
                               {"SettingsPanel", "SettingsClose", ""},
                               {"GaragePanel", "GarageBack", "SelectCar"},

@@ -130,6 +130,8 @@ void EventSystem::Track(int pointerId, const glm::vec2& position, bool down, boo
         track.pressed = target;
         target->PointerDown();
     }
+    if (Selectable* held = track.pressed.Get())
+        held->PointerHeld(position);
     if (up || cancelled) {
         Selectable* pressed = track.pressed.Get();
         track.pressed = nullptr;

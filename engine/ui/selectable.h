@@ -42,6 +42,12 @@ public:
     void PointerExit() { mHovered = false; }
     void PointerDown() { mPressed = true; }
     void PointerUp() { mPressed = false; }
+    /// Every frame from the press to the release: where the pointer that pressed the widget is now
+    /// (screen pixels), over the widget or not. A slider follows it.
+    void PointerHeld(const glm::vec2& screenPoint) {
+        if (IsInteractable())
+            OnPointerHeld(screenPoint);
+    }
 
     /// The keyboard and pad focus is on this widget (a focus navigator moves it).
     bool Focused() const { return mFocused; }
@@ -50,6 +56,8 @@ public:
 protected:
     /// The widget's action on a click; called only when interactable.
     virtual void OnClick() {}
+    /// The widget's answer to a held pointer; called only when interactable.
+    virtual void OnPointerHeld(const glm::vec2&) {}
 
 private:
     bool mInteractable = true;

@@ -30,6 +30,10 @@ public:
     /// minimum). Does nothing when the slider is not interactable or has no rectangle.
     void DragTo(const glm::vec2& screenPoint);
 
+protected:
+    /// A press on the bar sets the value there, and a drag carries it along.
+    void OnPointerHeld(const glm::vec2& screenPoint) override { DragTo(screenPoint); }
+
 private:
     void Set(float value, bool notify);
     float Clamped(float value) const;

@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 
 namespace game {
@@ -50,8 +51,9 @@ std::vector<engine::Selectable*> FocusNavigator::Reachable() const {
         return out;
     engine::Scene* scene = GetGameObject()->GetScene();
     for (engine::Selectable* widget : scene->FindComponents<engine::Selectable>()) {
-        if (!dynamic_cast<engine::Button*>(widget) && !dynamic_cast<engine::Toggle*>(widget))
-            continue;  // sliders and bars take a drag, not a press
+        if (!dynamic_cast<engine::Button*>(widget) && !dynamic_cast<engine::Toggle*>(widget) &&
+            !dynamic_cast<engine::Slider*>(widget))
+            continue;
         if (!widget->IsInteractable() || !widget->GetGameObject()->GetComponent<engine::RectTransform>())
             continue;
         if (panel && !Under(*widget->GetGameObject(), *panel))
@@ -218,7 +220,14 @@ void FocusNavigator::Update() {
         direction = {-1, 0};
     else if (AnyKeyDown({Key::RightArrow, Key::PadRight}))
         direction = {1, 0};
-    if (engine::Input::GetKeyDown(Key::Tab)) {
+    auto* slider = dynamic_cast<engine::Slider*>(mFocus.Get());
+    if (slider && direction.x != 0.0f && direction.y == 0.0f && StillReachable()) {
+        // Sideways on a focused slider moves its value, not the focus.
+        const float step =
+            (slider->MaxValue() - slider->MinValue()) / static_cast<float>(settings.sliderSteps);
+        slider->SetValue(slider->Value() + direction.x * step);
+        mUsingKeys = true;
+    } else if (engine::Input::GetKeyDown(Key::Tab)) {
         const bool shift = engine::Input::GetKey(Key::LeftShift) || engine::Input::GetKey(Key::RightShift);
         Step(shift ? -1 : 1);
     } else if (direction != glm::vec2(0.0f)) {

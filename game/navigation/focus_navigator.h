@@ -32,15 +32,17 @@ struct FocusNavigatorSettings {
     /// Unscaled seconds a held stick waits before it repeats, and between repeats.
     float repeatDelay = 0.4f;
     float repeatInterval = 0.15f;
+    /// A left or right key on a focused slider moves its value by this share of its range (1/n).
+    int sliderSteps = 20;
 };
 
 /// Menu navigation without a pointer: the arrow keys, Tab, the pad's direction pad and its stick
 /// move a visible focus between the buttons and switches of the shown panel; Return or the pad's
 /// bottom face button presses the focused (or the panel's default) button; Escape or the pad's
 /// right face button or Start presses the panel's back button. The focus reaches exactly what a
-/// pointer could press: interactable buttons and toggles of the shown panel that no other widget
-/// covers. A mouse press or touch puts the focus away until a navigation key is used again. Runs
-/// on unscaled time, so it works on a paused race.
+/// pointer could press: interactable buttons, toggles and sliders of the shown panel that no other widget
+/// covers; left and right on a focused slider move its value. A mouse press or touch puts the focus away
+/// until a navigation key is used again. Runs on unscaled time, so it works on a paused race.
 class FocusNavigator : public engine::Behaviour {
 public:
     FocusNavigatorSettings settings;

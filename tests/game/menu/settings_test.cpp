@@ -2,6 +2,8 @@
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/quality_settings.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
 #include "game/state/saved_keys.h"
 #include "tests/game/menu/menu_fixture.h"
 
@@ -92,13 +94,92 @@ TEST_F(MenuSettings, SoundAndMusicSwitchesActAtOnceAndAreKept) {
     EXPECT_TRUE(mLog.Contains(engine::LogLevel::Error, "no toggle passed to DisableMusicButton"));
 }
 
-TEST_F(MenuSettings, SensitivitySliderStoresItsValue) {
+TEST_F(MenuSettings, TheSensitivitySliderMovesByPressDragAndArrowKeysAndIsSaved) {
     OpenSettings();
     auto* slider = Widget<engine::Slider>("SensitivitySlider");
-    slider->DragTo(slider->GetGameObject()->GetComponent<engine::RectTransform>()->ScreenRectangle().Max());
-    EXPECT_FLOAT_EQ(SavedGame::Sensitivity(), 2.0f);
-    slider->SetValue(0.5f);
-    EXPECT_FLOAT_EQ(SavedGame::Sensitivity(), 0.5f);
+    const engine::ScreenRect bar =
+        slider->GetGameObject()->GetComponent<engine::RectTransform>()->ScreenRectangle();
+    const auto along = [&](float share) {
+        return glm::vec2(bar.position.x + share * bar.size.x, bar.Center().y);
+    };
+    const float range = slider->MaxValue() - slider->MinValue();
+    const auto at = [&](float share) { return slider->MinValue() + share * range; };
+
+    // A press on the track puts the value there; dragged on while held, even past its end, the
+    // value follows; the release keeps it.
+    mInput->SetPointer(along(0.25f));
+    mInput->PressKey(engine::KeyCode::Mouse0);
+    Frames(1);
+    EXPECT_NEAR(slider->Value(), at(0.25f), 0.01f);
+    mInput->SetPointer(along(0.75f));
+    Frames(1);
+    EXPECT_NEAR(slider->Value(), at(0.75f), 0.01f);
+    mInput->SetPointer(along(1.5f) + glm::vec2(0.0f, 40.0f));
+    Frames(1);
+    EXPECT_FLOAT_EQ(slider->Value(), slider->MaxValue());
+    mInput->SetPointer(along(0.5f));
+    Frames(1);
+    mInput->ReleaseKey(engine::KeyCode::Mouse0);
+    Frames(1);
+    EXPECT_NEAR(SavedGame::Sensitivity(), at(0.5f), 0.01f);
+
+    // By keys: Tab reaches the slider, Left and Right move it by a twentieth of its range.
+    for (int i = 0; i < 20 && !slider->Focused(); ++i) {
+        mInput->PressKey(engine::KeyCode::Tab);
+        Frames(1);
+        mInput->ReleaseKey(engine::KeyCode::Tab);
+        Frames(1);
+    }
+    ASSERT_TRUE(slider->Focused()) << "the slider is in the focus order";
+    for (int code : {engine::KeyCode::RightArrow, engine::KeyCode::RightArrow, engine::KeyCode::LeftArrow}) {
+        mInput->PressKey(code);
+        Frames(1);
+        mInput->ReleaseKey(code);
+        Frames(1);
+    }
+    EXPECT_TRUE(slider->Focused()) << "sideways keys move the value, not the focus";
+    const float chosen = at(0.55f);
+    EXPECT_NEAR(SavedGame::Sensitivity(), chosen, 0.01f);
+    Restart();
+    EXPECT_NEAR(SavedGame::Sensitivity(), chosen, 0.01f) << "kept in the saved game";
+}
+
+TEST_F(MenuSettings, EraseSaveAsksFirstAndCancelEscapeOrReturnKeepEverything) {
+    OpenSettings();
+    SavedGame::SetGameScore(900);
+    engine::GameObject* dialog = Active()->FindObject("EraseConfirmDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->ActiveSelf());
+    const auto key = [this](int code) {
+        mInput->PressKey(code);
+        Frames(1);
+        mInput->ReleaseKey(code);
+        Frames(1);
+    };
+    // Cancel by click, by Escape, and by Return with nothing focused: the dialog goes, the saved
+    // game stays.
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how);
+        Click("EraseSave");
+        ASSERT_TRUE(dialog->ActiveSelf());
+        if (how == 0)
+            Click("EraseCancel");
+        else
+            key(how == 1 ? engine::KeyCode::Escape : engine::KeyCode::Return);
+        EXPECT_FALSE(dialog->ActiveSelf());
+        EXPECT_EQ(SavedGame::GameScore(), 900);
+        EXPECT_TRUE(Menu()->menuPanels.Settings->ActiveSelf()) << "back on the settings";
+    }
+    // Confirmed by a finger: erased, and the boot scene starts the game afresh.
+    Click("EraseSave");
+    auto* erase = Widget<engine::RectTransform>("EraseConfirm");
+    ASSERT_NE(erase, nullptr);
+    mInput->TouchBegin(1, erase->ScreenRectangle().Center());
+    Frames(1);
+    mInput->TouchEnd(1);
+    Frames(1);
+    EXPECT_EQ(ActiveIndex(), 0);
+    EXPECT_EQ(SavedGame::GameScore(), 0);
 }
 
 TEST_F(MenuSettings, EraseSaveThenRestartBehavesLikeTheFirstRun) {
@@ -128,6 +209,7 @@ TEST_F(MenuSettings, EraseSaveThenRestartBehavesLikeTheFirstRun) {
         paint->SetColor("_Color", engine::Color(0.9f, 0.1f, 0.1f, 1.0f));
 
     Click("EraseSave");
+    Click("EraseConfirm");
     for (const auto& paint : paints)
         EXPECT_EQ(paint->GetColor("_Color").ToVec4(), glm::vec4(0.7f, 0.7f, 0.7f, 1.0f));
     EXPECT_EQ(ActiveIndex(), 0);  // loaded directly, at the end of the click's frame

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/ui/button.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 #include "game/menu/main_menu.h"
 #include "tests/game/menu/menu_fixture.h"
@@ -25,12 +26,13 @@ protected:
         engine::Selectable* focus = Navigator()->Focus();
         return focus ? focus->GetGameObject()->Name() : "";
     }
-    /// Every button and switch shown under a panel.
+    /// Every button, switch and movable slider shown under a panel.
     std::set<std::string> Pressable(const char* panel) {
         std::set<std::string> names;
         for (engine::Selectable* s :
              Active()->FindObject(panel)->GetComponentsInChildren<engine::Selectable>()) {
-            if (dynamic_cast<engine::Button*>(s) || dynamic_cast<engine::Toggle*>(s))
+            if (dynamic_cast<engine::Button*>(s) || dynamic_cast<engine::Toggle*>(s) ||
+                (dynamic_cast<engine::Slider*>(s) && s->IsInteractable()))
                 names.insert(s->GetGameObject()->Name());
         }
         return names;
