@@ -11,6 +11,7 @@
 #include "engine/input/key_code.h"
 #include "engine/log/log.h"
 #include "platform/sdl/sdl_key_map.h"
+#include "platform/sdl/window_pixels.h"
 
 namespace platform::sdl {
 
@@ -77,9 +78,8 @@ void SdlInput::RefreshWindowSize(uint32_t windowId) {
     SDL_Window* window = SDL_GetWindowFromID(windowId);
     if (!window)
         return;
-    glm::ivec2 size, drawable;
-    SDL_GetWindowSize(window, &size.x, &size.y);
-    SDL_GL_GetDrawableSize(window, &drawable.x, &drawable.y);
+    const glm::ivec2 size = WindowSize(window);
+    glm::ivec2 drawable = DrawableSize(window);
     if (drawable.x <= 0 || drawable.y <= 0)
         drawable = size;  // not a GL window: no scaling known
     SetWindowSize(size, drawable);
@@ -371,10 +371,10 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
             }
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                event.window.event == SDL_WINDOWEVENT_SHOWN)
-                RefreshWindowSize(event.window.windowID);
-            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            // Every window event may come with a new size (a fullscreen switch, a window manager's
+            // move): the pointer follows the size the window really has.
+            RefreshWindowSize(event.window.windowID);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 ReleaseAll();  // the key-up events go to another window
             break;
         default:

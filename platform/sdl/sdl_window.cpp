@@ -8,6 +8,7 @@
 #include "engine/log/log.h"
 #include "platform/gpu/gl.h"
 #include "platform/sdl/event_sink.h"
+#include "platform/sdl/window_pixels.h"
 
 namespace platform::sdl {
 namespace {
@@ -187,19 +188,11 @@ void SdlWindow::Present() {
 }
 
 int SdlWindow::Width() const {
-    int w = 0;
-    if (mWindow != nullptr) {
-        SDL_GetWindowSize(mWindow, &w, nullptr);
-    }
-    return w;
+    return WindowSize(mWindow).x;
 }
 
 int SdlWindow::Height() const {
-    int h = 0;
-    if (mWindow != nullptr) {
-        SDL_GetWindowSize(mWindow, nullptr, &h);
-    }
-    return h;
+    return WindowSize(mWindow).y;
 }
 
 int SdlWindow::RefreshRate() const {
@@ -211,32 +204,35 @@ int SdlWindow::RefreshRate() const {
 }
 
 int SdlWindow::DrawableWidth() const {
-    int w = 0;
-    int h = 0;
-    if (mWindow != nullptr) {
-        SDL_GL_GetDrawableSize(mWindow, &w, &h);
-    }
-    return w;
+    return DrawableSize(mWindow).x;
 }
 
 int SdlWindow::DrawableHeight() const {
-    int w = 0;
-    int h = 0;
-    if (mWindow != nullptr) {
-        SDL_GL_GetDrawableSize(mWindow, &w, &h);
-    }
-    return h;
+    return DrawableSize(mWindow).y;
 }
 
 void SdlWindow::SetFullscreen(bool fullscreen) {
     if (mWindow == nullptr || fullscreen == mFullscreen) {
         return;
     }
+    if (fullscreen) {
+        mWindowedSize = WindowSize(mWindow);
+    }
     if (SDL_SetWindowFullscreen(mWindow, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         engine::Log::Warning(std::string("window: fullscreen cannot be switched: ") + SDL_GetError());
         return;
     }
     mFullscreen = fullscreen;
+    glm::ivec2 claimed{0};
+    SDL_GetWindowSize(mWindow, &claimed.x, &claimed.y);
+    if (!fullscreen && mWindowedSize.x > 0 && claimed != mWindowedSize) {
+        // Where no window manager took the switch SDL still believes in the fullscreen size; the
+        // window's own size is told to it again.
+        SDL_SetWindowSize(mWindow, mWindowedSize.x, mWindowedSize.y);
+    }
+    const glm::ivec2 real = WindowSize(mWindow);
+    engine::Log::Info(std::string("window: ") + (fullscreen ? "fullscreen" : "windowed") + ", " +
+                      std::to_string(real.x) + "x" + std::to_string(real.y));
 }
 
 bool SdlWindow::TakeStatsToggle() {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "platform/gpu/gl_program.h"
 #include "platform/sdl/window_settings.h"
 
@@ -72,6 +74,8 @@ private:
     bool mMinimised = false;
     bool mFocused = true;
     bool mFullscreen = false;
+    /// The window's size before it went fullscreen, given back when it leaves.
+    glm::ivec2 mWindowedSize{0};
     bool mScreenshotRequested = false;
     bool mStatsToggled = false;
 };

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,6 +279,45 @@ TEST(WindowedRun, RaceShowsTheVehicleAndItsTyreTracks) {
     }
     ExpectPaintIn(*race, {0.4f, 0.35f, 0.6f, 0.65f}, {0.0f, 0.35f, 0.25f, 0.6f}, 0.03f,
                   "the vehicle in the lower middle of the screen");
+}
+
+// A real X display without a window manager (as a bare virtual display or a minimal desktop has):
+// the fullscreen switch is asked for but never granted. Toggled there and back by its key, the game
+// must keep drawing the window it really has, not the display's size SDL claims for it.
+TEST(WindowedRun, FullscreenToggledBothWaysKeepsThePictureWhole) {
+    engine::TempFolder folder;
+    const std::string dir = folder.Path().string();
+    const std::string script =
+        "wait_for() { i=0; while [ ! -f \"$1\" ] && [ $i -lt 900 ]; do sleep 0.1; i=$((i+1)); done; sleep "
+        "0.3; }\n"
+        "'" +
+        std::string(OFFROAD_BINARY) + "' --window " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+        " --data-dir '" + dir + "' --screenshot '" + dir + "/windowed.png@3' --screenshot '" + dir +
+        "/fullscreen.png@6' --screenshot '" + dir +
+        "/back.png@9' &\n"
+        "game=$!\n"
+        "wait_for '" +
+        dir +
+        "/windowed.png'\n"
+        "xdotool search --sync --name Off-Road key --window %1 F11\n"
+        "wait_for '" +
+        dir +
+        "/fullscreen.png'\n"
+        "xdotool search --sync --name Off-Road key --window %1 F11\n"
+        "wait $game\n";
+    { std::ofstream(folder.Path() / "toggle.sh") << script; }
+    std::string output;
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x576x24' sh '" +
+                                (folder.Path() / "toggle.sh").string() + "'";
+    ASSERT_EQ(testing_support::RunCommand(command, output), 0) << output;
+    EXPECT_NE(output.find("window: fullscreen"), std::string::npos) << "the key was taken: " << output;
+    EXPECT_NE(output.find("window: windowed"), std::string::npos) << output;
+    for (const char* name : {"windowed.png", "fullscreen.png", "back.png"}) {
+        SCOPED_TRACE(name);
+        std::shared_ptr<engine::Texture2D> picture = Picture(folder, name);
+        ASSERT_TRUE(picture) << output;
+        ExpectMenuLabels(*picture);
+    }
 }
 
 // The quality is chosen as a player does, in the settings; the upper half of the levels draws
