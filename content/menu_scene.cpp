@@ -1,6 +1,8 @@
 #include "content/menu_scene.h"
 
 #include <array>
+#include <cmath>
+#include <memory>
 #include <string>
 
 #include "content/fade_overlay.h"
@@ -15,6 +17,7 @@
 #include "content/vehicles.h"
 #include "engine/audio/audio_source.h"
 #include "engine/graphics/mesh_renderer.h"
+#include "engine/graphics/texture2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/quality_settings.h"
 #include "engine/ui/event_system.h"
@@ -31,6 +34,39 @@ namespace {
 
 using engine::GameObject;
 using game::MainMenu;
+
+/// The picture of the wheel widget beside the coins: a tyre around a five-spoked rim, clear
+/// outside.
+std::shared_ptr<engine::Texture2D> WheelPicture() {
+    constexpr int kSide = 64;
+    std::shared_ptr<engine::Texture2D> picture = engine::Texture2D::Create(kSide, kSide);
+    if (!picture) {
+        return nullptr;
+    }
+    const engine::Color32 clear{0, 0, 0, 0};
+    const engine::Color32 tyre{38, 38, 40, 255};
+    const engine::Color32 rim{178, 180, 186, 255};
+    const engine::Color32 spoke{120, 122, 128, 255};
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 0.5f * kSide;
+            const float dy = static_cast<float>(y) + 0.5f - 0.5f * kSide;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float turn = std::atan2(dy, dx) * 5.0f / (2.0f * 3.14159265f);
+            const bool onSpoke = std::fabs(turn - std::round(turn)) < 0.08f;
+            engine::Color32 c = clear;
+            if (r < 6.0f) {
+                c = tyre;
+            } else if (r < 20.0f) {
+                c = onSpoke ? spoke : rim;
+            } else if (r < 31.0f) {
+                c = tyre;
+            }
+            picture->SetPixel32(x, y, c);
+        }
+    }
+    return picture;
+}
 
 constexpr glm::vec2 kScreen{1280, 720};
 constexpr glm::vec2 kMenuButton{260, 56};
@@ -99,8 +135,9 @@ void BuildMainPanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
     title->fontStyle = engine::FontStyle::Bold;
     ui.Label("CoinsLabel", panel, {1000, 650}, {100, 40}, "COINS");
     menu->menuGUI.GameScore = ui.Label("GameScoreText", panel, {1100, 650}, {160, 40}, "0");
-    menu->menuGUI.wheelColor =
-        ui.Panel("WheelColor", panel, {1000, 560}, {80, 80}, {0.9f, 0.9f, 0.9f, 1}, false);
+    engine::Image* wheel = ui.Panel("WheelColor", panel, {1000, 560}, {80, 80}, {1, 1, 1, 1}, false);
+    wheel->SetSprite(WheelPicture());
+    menu->menuGUI.wheelColor = wheel;
 
     GameObject* column = ui.Rect("MainButtons", panel, {40, 60}, {kMenuButton.x, 520});
     auto* layout = column->AddComponent<engine::LayoutGroup>();

@@ -199,6 +199,34 @@ TEST(WindowedRun, MenuAndGarageScreenshotsShowTheScreens) {
 
     ExpectMenuLabels(*menu);
 
+    // The wheel beside the coins shows its picture: a dark tyre, not a blank light square.
+    engine::ScreenRect wheel;
+    {
+        engine::TempPrefs prefs;
+        engine::Screen::SetSize(kWidth, kHeight);
+        engine::Engine engine(content::BuildList());
+        ASSERT_TRUE(engine.Start(1));
+        engine.RunFrames(3);
+        engine::GameObject* object = engine.Scenes().ActiveScene()->Find("WheelColor");
+        ASSERT_NE(object, nullptr);
+        wheel = object->GetComponent<engine::RectTransform>()->ScreenRectangle();
+    }
+    engine::Screen::Reset();
+    int light = 0;
+    int dark = 0;
+    int total = 0;
+    for (int y = static_cast<int>(wheel.Min().y); y < static_cast<int>(wheel.Max().y); ++y) {
+        for (int x = static_cast<int>(wheel.Min().x); x < static_cast<int>(wheel.Max().x); ++x) {
+            const float l = Luminance(menu->GetPixel32(x, kHeight - 1 - y));
+            light += l > 215.0f ? 1 : 0;
+            dark += l < 60.0f ? 1 : 0;
+            ++total;
+        }
+    }
+    ASSERT_GT(total, 0);
+    EXPECT_LT(light, total / 3) << "no blank square under the coins";
+    EXPECT_GT(dark, total / 5) << "the tyre of the wheel picture";
+
     if (!VehiclesHaveMeshes()) {
         GTEST_SKIP() << "the vehicles have no body yet: the garage's paint cannot show";
     }
