@@ -12,12 +12,12 @@
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
 #include "game/state/saved_keys.h"
-#include "platform/desktop/desktop_front_end.h"
+#include "platform/sdl/front_end.h"
 
 namespace app {
 
 int RunWindowed(const RunOptions& options) {
-    platform::desktop::DesktopSettings desktop;
+    platform::sdl::FrontEndSettings desktop;
     desktop.window.width = options.windowWidth;
     desktop.window.height = options.windowHeight;
     desktop.window.fullscreen = options.fullscreen;
@@ -39,7 +39,7 @@ int RunWindowed(const RunOptions& options) {
     if (!script.Valid()) {
         return 2;
     }
-    platform::desktop::DesktopFrontEnd frontEnd;
+    platform::sdl::FrontEnd frontEnd;
     if (!frontEnd.Open(desktop)) {
         return 1;
     }
