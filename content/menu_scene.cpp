@@ -26,6 +26,7 @@
 #include "engine/ui/toggle_group.h"
 #include "game/menu/level_string.h"
 #include "game/menu/main_menu.h"
+#include "game/menu/quality_marker.h"
 #include "game/menu/tilt_sensor_note.h"
 
 namespace content {
@@ -288,10 +289,14 @@ void BuildSettingsPanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
 
     // One button per quality level of the project, passing its 1-based number.
     const int levels = static_cast<int>(engine::QualitySettings::Names().size());
+    auto* marker = panel->AddComponent<game::QualityMarker>();
     for (int q = 1; q <= levels; ++q) {
-        ui.MakeButton("Quality" + std::to_string(q), panel, {40.0f + 120.0f * ((q - 1) % 6), 160}, {110, 50},
-                      engine::QualitySettings::Names()[static_cast<size_t>(q - 1)],
-                      OnMenu(menu, [q](MainMenu& m) { m.QualitySetting(q); }));
+        engine::Button* button =
+            ui.MakeButton("Quality" + std::to_string(q), panel, {40.0f + 120.0f * ((q - 1) % 6), 160},
+                          {110, 50}, engine::QualitySettings::Names()[static_cast<size_t>(q - 1)],
+                          OnMenu(menu, [q](MainMenu& m) { m.QualitySetting(q); }));
+        marker->buttons.push_back(
+            engine::Ref<engine::Image>(button->GetGameObject()->GetComponent<engine::Image>()));
     }
     // Erasing loses every coin, level and setting: it asks first, with Cancel the safe default.
     GameObject* confirm =

@@ -105,6 +105,14 @@ void OnScreenDrivingControls::Update() {
     mOnScreen.handbrake = Held(set.handbrake, pointers);
     ReadDrag(set, pointers);
     Feed(mode);
+    // The handbrake key holds the same brake as the widget: the widget shows it held.
+    if (mPlayerHandbrake && !mOnScreen.handbrake) {
+        if (engine::RectTransform* rect = set.handbrake.Get();
+            rect && rect->GetGameObject()->ActiveInHierarchy()) {
+            if (auto* image = rect->GetGameObject()->GetComponent<engine::Image>())
+                image->SetColor(settings.heldColor);
+        }
+    }
 }
 
 void OnScreenDrivingControls::Feed(int mode) {
@@ -112,6 +120,7 @@ void OnScreenDrivingControls::Feed(int mode) {
     if (!controls)
         return;
     const platform::DrivingInput player = PlayerDrivingInput();
+    mPlayerHandbrake = player.handbrake;
     const platform::DrivingInput buttons = platform::DrivingInput::Combine(player, mOnScreen);
     // Without an accelerometer the keys' and pad's steering is the tilt: a full press, a full tilt.
     float tilt = player.steer;

@@ -80,6 +80,7 @@ private:
     glm::vec2 mDrag{0.0f};
     int mDragPointer = kNoPointer;
     int mShownMode = -1;
+    bool mPlayerHandbrake = false;  // the keys' or pad's handbrake this frame
     bool mShown = true;
     // What was last written to the driving controls.
     platform::DrivingInput mWrittenButtons;

@@ -2,6 +2,7 @@
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/quality_settings.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "game/state/saved_keys.h"
@@ -66,6 +67,15 @@ TEST_F(MenuSettings, QualityButtonsPassOneBasedNumbers) {
         EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), c.level) << c.button;
         EXPECT_TRUE(engine::QualitySettings::LastAppliedExpensiveChanges());
         EXPECT_EQ(SavedGame::QualitySettings(), c.stored) << c.button;
+        Frames(1);
+        // Only the chosen button shows itself chosen.
+        const glm::vec4 chosen = Widget<engine::Image>(c.button)->Color();
+        for (int q = 1; q <= 6; ++q) {
+            const std::string name = "Quality" + std::to_string(q);
+            if (name != c.button) {
+                EXPECT_NE(Widget<engine::Image>(name)->Color(), chosen) << name << " beside " << c.button;
+            }
+        }
     }
     Restart();
     EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 5);

@@ -9,6 +9,8 @@
 #include "engine/ui/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "game/flow/fade_load_sequence.h"
 #include "platform/vehicle/controller_mode.h"
 #include "platform/vehicle/driving_controls.h"
@@ -134,6 +136,10 @@ TEST_F(OnScreenControls, KeysDriveInEveryModeAndTiltModeSteersFromThemWithoutASe
         EXPECT_FLOAT_EQ(Driving().throttle, -1.0f);
         EXPECT_FLOAT_EQ(Driving().steer, -1.0f);
         EXPECT_TRUE(Driving().handbrake);
+        // The handbrake key lights the HAND widget as a finger on it would.
+        RectTransform* hand = controls->modes[static_cast<size_t>(mode)].handbrake.Get();
+        ASSERT_NE(hand, nullptr);
+        EXPECT_EQ(hand->GetGameObject()->GetComponent<Image>()->Color(), controls->settings.heldColor);
         input->ReleaseKey(KeyCode::DownArrow);
         input->ReleaseKey('a');
         input->ReleaseKey(KeyCode::Space);
@@ -141,6 +147,7 @@ TEST_F(OnScreenControls, KeysDriveInEveryModeAndTiltModeSteersFromThemWithoutASe
         EXPECT_FLOAT_EQ(Driving().throttle, 0.0f);
         EXPECT_FLOAT_EQ(Driving().steer, 0.0f);
         EXPECT_FALSE(Driving().handbrake);
+        EXPECT_EQ(hand->GetGameObject()->GetComponent<Image>()->Color(), controls->settings.restColor);
     }
 }
 
