@@ -141,6 +141,8 @@ TEST_F(LevelSounds, SoundOffThePausedListenerAndThePausedRaceAreSilent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case starts with the sound on: the race keeps a switch-off the case before saved.
+        game::SavedGame::SetAudioActive(0);
         Open();
         mRecorder.Run(Eng(), 2.0);
         const double before = mRecorder.Now();

@@ -99,7 +99,8 @@ TEST_F(UiDrawing, EveryMainMenuButtonShowsItsLabelInsideTheRectangleThePointerUs
         ASSERT_EQ(mEngine->Scenes().ActiveBuildIndex(), 1);
         Frames(30);
         const Pixels pixels = Draw({0.3f, 0.4f, 0.5f, 1});
-        EXPECT_LE(mUi.Stats().drawCalls, 2);
+        // The panels and texts in few batches; the wheel beside the coins brings its own picture.
+        EXPECT_LE(mUi.Stats().drawCalls, 3);
         for (const char* name :
              {"Start", "Garage", "LevelSelect", "Settings", "RewardedVideo", "Review", "Exit"}) {
             SCOPED_TRACE(name);
