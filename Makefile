@@ -63,10 +63,17 @@ format:
 	find engine platform game content app tests bench tools fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 # 64-bit ARM cross build against arm64 libraries unpacked into build-arm64/sysroot; ctest runs the
-# tests (and the game binary they start) under qemu's user-mode emulator.
-arm64: deps
+# tests (and the game binary they start) under qemu's user-mode emulator. The default build is made
+# first: a test plays a level on both and compares the races.
+arm64: build
 	@./tools/install_deps.sh arm64
 	./tools/arm64_sysroot.sh "$(CURDIR)/build-arm64/sysroot"
 	cmake --preset arm64 $(CMAKE_FLAGS)
 	cmake --build build-arm64 -j $(JOBS)
 	cd build-arm64 && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# The Debian packages of the default build and of the arm64 build (`make arm64` first).
+package: build
+	cd $(BUILD) && cpack
+	@if [ -f build-arm64/CPackConfig.cmake ]; then cd build-arm64 && cpack; fi
+	@ls -l $(BUILD)/*.deb build-arm64/*.deb 2>/dev/null || true

@@ -26,7 +26,7 @@ done
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
-for path in usr/bin/offroad usr/share/offroad/content/levels/level_01.json usr/share/applications/org.offroad.Offroad.desktop \
+for path in usr/bin/offroad usr/share/offroad/content/levels/level_02.json usr/share/applications/org.offroad.Offroad.desktop \
     usr/share/icons/hicolor/scalable/apps/org.offroad.Offroad.svg usr/share/metainfo/org.offroad.Offroad.metainfo.xml; do
     [ -e "$root/$path" ] || { echo "the package lacks /$path" && exit 1; }
 done
