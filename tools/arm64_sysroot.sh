@@ -10,12 +10,14 @@ STATE="$SYSROOT.apt"
 PACKAGES="libc6-dev libstdc++-12-dev libbullet-dev libsqlite3-dev libpng-dev zlib1g-dev libglm-dev \
 nlohmann-json3-dev libsdl2-dev libcli11-dev libgtest-dev libgmock-dev libstb-dev libopenal-dev libsndfile1-dev \
 libegl-dev libgles-dev libgl-dev libgl1-mesa-dri libegl-mesa0"
-STAMP="$SYSROOT/.packages"
-if [ -f "$STAMP" ] && [ -f "$SYSROOT/.shlibs" ] && [ "$(cat "$STAMP")" = "$PACKAGES" ]; then
+# Made again when the package list or this script changes.
+STAMP="$SYSROOT/.made-by"
+MADE_BY="$PACKAGES $(sha256sum <"$0")"
+if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$MADE_BY" ]; then
     exit 0
 fi
 
-mkdir -p "$STATE/lists/partial" "$STATE/archives/partial" "$STATE/etc"
+mkdir -p "$STATE/lists/partial" "$STATE/archives/partial"
 : >"$STATE/status"
 APT="-o APT::Architecture=arm64 -o APT::Architectures::=arm64 -o Dir::State=$STATE -o Dir::State::status=$STATE/status \
 -o Dir::Cache=$STATE -o Dir::Cache::archives=$STATE/archives -o Debug::NoLocking=1 -o APT::Sandbox::User=root"
@@ -26,12 +28,16 @@ apt-get $APT install -y -qq --download-only --no-install-recommends $PACKAGES
 
 rm -rf "$SYSROOT"
 mkdir -p "$SYSROOT"
-# The libraries' shlibs files name the package (and least version) each library comes from: the
-# arm64 package's dependencies are read from them.
+# The libraries' shlibs files name the package (and least version) each library comes from; a
+# library with only a symbols file is named by its first line, with the package's version. The arm64
+# package's dependencies are read from them.
 : >"$SYSROOT/.shlibs"
 for deb in "$STATE"/archives/*.deb; do
     dpkg-deb -x "$deb" "$SYSROOT"
     dpkg-deb -I "$deb" shlibs >>"$SYSROOT/.shlibs" 2>/dev/null || true
+    version="$(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')"
+    dpkg-deb -I "$deb" symbols 2>/dev/null | grep -v '^[ *|#]' |
+        sed -n "s/^\([^ ]*\)\.so\.\([^ ]*\) \([^ ]*\) .*/\1 \2 \3 (>= $version)/p" >>"$SYSROOT/.shlibs" || true
 done
 # Library links in the packages point at absolute paths of the machine they are installed on; in a
 # sysroot they must stay inside it.
@@ -42,4 +48,4 @@ find "$SYSROOT" -type l | while read -r link; do
     esac
 done
 rm -f "$STATE"/archives/*.deb
-echo "$PACKAGES" >"$STAMP"
+echo "$MADE_BY" >"$STAMP"

@@ -5,8 +5,8 @@
 #include "engine/audio/audio_file.h"
 #include "engine/prefs/preference_store.h"
 #include "game/state/saved_keys.h"
-#include "tests/support/loopback_audio.h"
 #include "tests/support/game_command.h"
+#include "tests/support/loopback_audio.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 

@@ -253,7 +253,8 @@ TEST(OffroadBinary, AllHundredLevelsFromAFreshSaveFinishAndUnlockTheLast) {
     GTEST_SKIP() << "the hundred levels run in the plain build only";
 #endif
     if (testing_support::kEmulated)
-        GTEST_SKIP() << "the hundred levels run natively only (under the emulator they would take half an hour)";
+        GTEST_SKIP()
+            << "the hundred levels run natively only (under the emulator they would take half an hour)";
     engine::TempFolder folder;
     const std::string dir = folder.Path().string();
     std::string output;

@@ -31,8 +31,8 @@ Outcome PlayFirstLevel(const std::string& game, const std::filesystem::path& fol
     std::filesystem::create_directories(folder);
     std::string output;
     const std::string data = " --data-dir '" + folder.string() + "'";
-    EXPECT_EQ(testing_support::RunCommand(game + " --headless --autopilot --levels 1" + data + " --export-canvas '" +
-                                              (folder / "ground.png").string() + "'",
+    EXPECT_EQ(testing_support::RunCommand(game + " --headless --autopilot --levels 1" + data +
+                                              " --export-canvas '" + (folder / "ground.png").string() + "'",
                                           output),
               0)
         << output;

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -25,6 +25,7 @@
 #include "content/level_check.h"
 #include "content/terrain.h"
 #include "engine/graphics/png.h"
+#include "tools/make_world/world_compare.h"
 
 namespace {
 
@@ -692,16 +693,9 @@ std::string FileText(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The recipes call libm (sin, cos, atan2, hypot, tan), whose last bits differ between processors and
-// library versions. After the files' own rounding such a difference moves a height by at most one
-// step of its 16 bits and a level number by one written hundredth; anything more, or any other
-// difference (a count, a name, a route's length), means the recipe made another world.
-constexpr int kHeightSteps = 1;
-constexpr double kNumberSteps = 0.01 * 1.001;
-
-/// Whether the committed heightmap holds what the recipe made, up to libm's last bits; counts the
-/// samples that moved.
-bool NearHeights(const std::string& path, const std::vector<std::uint8_t>& made, int& moved, std::string& why) {
+/// Whether the committed heightmap file holds what the recipe made, up to libm's last bits.
+bool NearHeightmapFile(const std::string& path, const std::vector<std::uint8_t>& made, int& moved,
+                       std::string& why) {
     const std::string text = FileText(path);
     std::string error;
     const std::optional<content::Heightmap> have = content::DecodeHeightmap(AsBytes(text), path, error);
@@ -710,51 +704,7 @@ bool NearHeights(const std::string& path, const std::vector<std::uint8_t>& made,
         why = error.empty() ? "cannot be read" : error;
         return false;
     }
-    if (have->width != want->width || have->depth != want->depth) {
-        why = "has another size";
-        return false;
-    }
-    for (std::size_t i = 0; i < want->samples.size(); ++i) {
-        const int step = std::abs(int(have->samples[i]) - int(want->samples[i]));
-        if (step > kHeightSteps) {
-            why = "has a height " + std::to_string(step) + " steps off";
-            return false;
-        }
-        moved += step != 0;
-    }
-    return true;
-}
-
-/// Whether two level files say the same, numbers up to libm's last bits; counts the numbers that moved.
-bool NearLevel(const nlohmann::json& have, const nlohmann::json& want, int& moved) {
-    if (have.is_number_float() || want.is_number_float()) {
-        if (!have.is_number() || !want.is_number()) {
-            return false;
-        }
-        const double step = std::fabs(have.get<double>() - want.get<double>());
-        moved += step != 0.0;
-        return step <= kNumberSteps;
-    }
-    if (have.type() != want.type() || have.size() != want.size()) {
-        return false;
-    }
-    if (have.is_object()) {
-        for (auto it = want.begin(); it != want.end(); ++it) {
-            if (!have.contains(it.key()) || !NearLevel(have[it.key()], it.value(), moved)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    if (have.is_array()) {
-        for (std::size_t i = 0; i < want.size(); ++i) {
-            if (!NearLevel(have[i], want[i], moved)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    return have == want;
+    return make_world::NearHeights(*have, *want, moved, why);
 }
 
 }  // namespace
@@ -783,11 +733,12 @@ int main(int argc, char** argv) {
             int movedNumbers = 0;
             std::string why;
             const nlohmann::json committed = nlohmann::json::parse(FileText(levelPath), nullptr, false);
-            if (!NearHeights(pngPath, scene.png, movedHeights, why)) {
-                std::cerr << r.name << ": the committed heightmap is not what the recipe makes: it " << why << "\n";
+            if (!NearHeightmapFile(pngPath, scene.png, movedHeights, why)) {
+                std::cerr << r.name << ": the committed heightmap is not what the recipe makes: it " << why
+                          << "\n";
                 ++failures;
             } else if (committed.is_discarded() ||
-                       !NearLevel(committed, nlohmann::json::parse(scene.json), movedNumbers)) {
+                       !make_world::NearLevel(committed, nlohmann::json::parse(scene.json), movedNumbers)) {
                 std::cerr << r.name << ": the committed level file differs from what the recipe makes\n";
                 ++failures;
             } else if (movedHeights + movedNumbers > 0) {

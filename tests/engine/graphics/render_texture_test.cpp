@@ -80,8 +80,9 @@ TEST(RenderTextureDeathTest, CanvasTheSystemRefusesFailsCleanly) {
     GTEST_SKIP() << "sanitizers reserve address space beyond any limit";
 #else
     if (testing_support::kEmulated)
-        GTEST_SKIP() << "under the emulator the address-space limit binds the emulator itself, and the death "
-                        "test re-executes an arm64 binary, which this machine starts only through the emulator";
+        GTEST_SKIP()
+            << "under the emulator the address-space limit binds the emulator itself, and the death "
+               "test re-executes an arm64 binary, which this machine starts only through the emulator";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(CreateUnderAddressLimit(), ::testing::ExitedWithCode(0), "");
 #endif
