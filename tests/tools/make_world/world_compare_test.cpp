@@ -30,8 +30,9 @@ TEST(WorldCompare, HeightsMayMoveOneStepAndNoMore) {
         int moved = 0;
         std::string why;
         EXPECT_EQ(make_world::NearHeights(committed, made, moved, why), c.near) << c.what << ": " << why;
-        if (c.near)
+        if (c.near) {
             EXPECT_EQ(moved, c.change != 0 ? 1 : 0) << c.what;
+        }
     }
     int moved = 0;
     std::string why;
