@@ -81,7 +81,9 @@ std::shared_ptr<Texture2D> TrackGraphic() {
 using PixelFunction = std::function<Color(const Color& canvas, const Color& sample)>;
 
 /// The graphic stretched over the rect, turned about its centre, each covered pixel set to
-/// fn(pixel, sample): the straightforward per-pixel loop.
+/// fn(pixel, sample): the straightforward per-pixel loop, reading and writing the texels in place
+/// without the per-pixel change bookkeeping SetPixel does (the reference the goals were set
+/// against had none); the drawn rect is marked changed once at the end, as any draw marks it.
 void ReferenceDraw(RenderTexture& canvas, const Rect& rect, const Texture2D& graphic, float degrees,
                    const PixelFunction& fn) {
     const float r = degrees * 3.14159265f / 180.0f;
@@ -101,8 +103,16 @@ void ReferenceDraw(RenderTexture& canvas, const Rect& rect, const Texture2D& gra
             if (u >= 0 && u < 1 && t >= 0 && t < 1) {
                 sample = graphic.SampleBilinear(u, 1.0f - t);
             }
-            canvas.SetPixel(x, y, fn(canvas.GetPixel(x, y), sample));
+            float* p = canvas.Row(y) + x * 4;
+            const Color out = fn(Color{p[0], p[1], p[2], p[3]}, sample);
+            p[0] = out.r;
+            p[1] = out.g;
+            p[2] = out.b;
+            p[3] = out.a;
         }
+    }
+    if (x0 < x1 && y0 < y1) {
+        canvas.MarkChangedRect({x0, y0, x1, y1});
     }
 }
 
