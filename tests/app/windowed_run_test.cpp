@@ -23,6 +23,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/state/saved_keys.h"
+#include "tests/support/game_command.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
@@ -43,8 +44,8 @@ std::string RunWindowed(const engine::TempFolder& folder, const std::string& arg
     std::string output;
     // The GL driver's own allocations are still held at exit: the leak checker of a sanitizer build
     // would fail the run for them.
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen '" +
-                                std::string(OFFROAD_BINARY) + "' --window " + std::to_string(kWidth) + "x" +
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen " +
+                                testing_support::GameCommand() + " --window " + std::to_string(kWidth) + "x" +
                                 std::to_string(kHeight) + " --data-dir '" + folder.Path().string() + "' " +
                                 arguments;
     EXPECT_EQ(testing_support::RunCommand(command, output), 0) << output;
@@ -317,10 +318,9 @@ TEST(WindowedRun, FullscreenToggledBothWaysKeepsThePictureWhole) {
     const std::string dir = folder.Path().string();
     const std::string script =
         "wait_for() { i=0; while [ ! -f \"$1\" ] && [ $i -lt 900 ]; do sleep 0.1; i=$((i+1)); done; sleep "
-        "0.3; }\n"
-        "'" +
-        std::string(OFFROAD_BINARY) + "' --window " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-        " --data-dir '" + dir + "' --screenshot '" + dir + "/windowed.png@3' --screenshot '" + dir +
+        "0.3; }\n" testing_support::GameCommand() +
+        " --window " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --data-dir '" + dir +
+        "' --screenshot '" + dir + "/windowed.png@3' --screenshot '" + dir +
         "/fullscreen.png@6' --screenshot '" + dir +
         "/back.png@9' &\n"
         "game=$!\n"
