@@ -318,10 +318,10 @@ TEST(WindowedRun, FullscreenToggledBothWaysKeepsThePictureWhole) {
     const std::string dir = folder.Path().string();
     const std::string script =
         "wait_for() { i=0; while [ ! -f \"$1\" ] && [ $i -lt 900 ]; do sleep 0.1; i=$((i+1)); done; sleep "
-        "0.3; }\n" testing_support::GameCommand() +
-        " --window " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --data-dir '" + dir +
-        "' --screenshot '" + dir + "/windowed.png@3' --screenshot '" + dir +
-        "/fullscreen.png@6' --screenshot '" + dir +
+        "0.3; }\n" +
+        testing_support::GameCommand() + " --window " + std::to_string(kWidth) + "x" +
+        std::to_string(kHeight) + " --data-dir '" + dir + "' --screenshot '" + dir +
+        "/windowed.png@3' --screenshot '" + dir + "/fullscreen.png@6' --screenshot '" + dir +
         "/back.png@9' &\n"
         "game=$!\n"
         "wait_for '" +
