@@ -314,6 +314,9 @@ TEST(WindowedRun, RaceShowsTheVehicleAndItsTyreTracks) {
 // the fullscreen switch is asked for but never granted. Toggled there and back by its key, the game
 // must keep drawing the window it really has, not the display's size SDL claims for it.
 TEST(WindowedRun, FullscreenToggledBothWaysKeepsThePictureWhole) {
+    if (testing_support::kEmulated) {
+        GTEST_SKIP() << "needs an X display the emulated binary can open";
+    }
     engine::TempFolder folder;
     const std::string dir = folder.Path().string();
     const std::string script =
