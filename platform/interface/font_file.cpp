@@ -270,7 +270,14 @@ bool CheckFontFile(std::span<const unsigned char> bytes, FontTables& tables, std
         }
         t[i] = it->second;
     }
-    const auto& [cmap, head, hhea, hmtx, loca, glyf, maxp] = t;
+    // Named references, not a structured binding: the lambdas below capture them.
+    const Table& cmap = t[0];
+    const Table& head = t[1];
+    const Table& hhea = t[2];
+    const Table& hmtx = t[3];
+    const Table& loca = t[4];
+    const Table& glyf = t[5];
+    const Table& maxp = t[6];
     if (head.length < 54 || maxp.length < 6 || hhea.length < 36) {
         error = "a header table cut short";
         return false;

@@ -66,10 +66,13 @@ TEST(FontFile, TheShippedFacesPassAndTheirCheckedKerningIsTheRasterizersOwn) {
 TEST(FontAtlas, ADamagedFontIsOneErrorAndNoTextNeverACrash) {
     const std::vector<unsigned char> good = FontBytesOf(FontAtlasSettings().regularPath);
     ASSERT_GT(good.size(), 100000u);
-    const auto [cmapAt, cmapLength] = TableOf(good, "cmap");
-    const auto [locaAt, locaLength] = TableOf(good, "loca");
-    const auto [glyfAt, glyfLength] = TableOf(good, "glyf");
-    const auto [headAt, headLength] = TableOf(good, "head");
+    // Plain names, not structured bindings: the lambdas below capture them.
+    const size_t cmapAt = TableOf(good, "cmap").first;
+    const size_t locaAt = TableOf(good, "loca").first;
+    const size_t locaLength = TableOf(good, "loca").second;
+    const size_t glyfAt = TableOf(good, "glyf").first;
+    const size_t glyfLength = TableOf(good, "glyf").second;
+    const size_t headAt = TableOf(good, "head").first;
     struct Case {
         const char* name;
         std::function<void(std::vector<unsigned char>&)> damage;
@@ -111,8 +114,6 @@ TEST(FontAtlas, ADamagedFontIsOneErrorAndNoTextNeverACrash) {
          }},
         {"a header of no units a line", [&](auto& font) { font[headAt + 18] = font[headAt + 19] = 0; }},
     };
-    (void)cmapLength;
-    (void)headLength;
     engine::TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
