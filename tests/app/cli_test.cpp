@@ -117,10 +117,11 @@ TEST(CommandLine, ABinaryWithoutItsContentSaysOnceWhereItLooked) {
     engine::TempFolder folder;
     const std::filesystem::path binary = folder.Path() / "bin" / "offroad";
     std::filesystem::create_directories(binary.parent_path());
-    std::filesystem::copy_file(Binary(), binary);
+    std::filesystem::copy_file(OFFROAD_BINARY, binary);
     std::string output;
-    testing_support::RunCommand("cd '" + folder.Path().string() + "' && env -u OFFROAD_CONTENT '" +
-                                    binary.string() + "' --headless --frames 5 --data-dir '" +
+    testing_support::RunCommand("cd '" + folder.Path().string() + "' && env -u OFFROAD_CONTENT " +
+                                    testing_support::GameCommand(binary.string()) +
+                                    " --headless --frames 5 --data-dir '" +
                                     (folder.Path() / "save").string() + "'",
                                 output);
     size_t count = 0;
