@@ -125,7 +125,7 @@ public:
     /// Grows by one at every upload of any array and every normal recomputation that wrote.
     std::uint64_t ChangeCount() const { return mChangeCount; }
     /// What the changes after change count `seen` touched; every consumer asks with its own count.
-    MeshChanges ChangesSince(std::uint64_t seen) const { return mChanges.Since(seen); }
+    MeshChanges ChangesSince(std::uint64_t seen) const { return mChanges.Since(seen, mChangeCount); }
 
     /// Face normal of a triangle: cross(b - a, c - a), each component computed as
     /// (b - a).y * (c - a).z - (c - a).y * (b - a).z and so on.

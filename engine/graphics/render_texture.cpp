@@ -139,13 +139,15 @@ void RenderTexture::MarkRestoredRect(const TexelRect& rect) {
 }
 
 TexelRect RenderTexture::ChangedSince(std::uint64_t seen) const {
+    // Asked first in every case: the caller has seen everything so far once it has the answer.
+    const TexelRect recorded = mChanges.Since(seen, Version());
     if (seen >= Version()) {
         return {};
     }
     if (Version() != mChangedVersion) {
         return {0, 0, Width(), Height()};
     }
-    return mChanges.Since(seen);
+    return recorded;
 }
 
 TexelRect RenderTexture::TileRect(int index) const {

@@ -206,8 +206,9 @@ void GpuResources::UpdateTexture(TextureEntry& entry, const engine::Texture& tex
         return;
     }
     const auto& canvas = static_cast<const engine::RenderTexture&>(texture);
-    const engine::TexelRect rect =
-        whole ? engine::TexelRect{0, 0, w, texture.Height()} : canvas.ChangedSince(entry.version);
+    // Asked on a whole upload too: what changes next is then told apart from what went up now.
+    const engine::TexelRect changed = canvas.ChangedSince(entry.version);
+    const engine::TexelRect rect = whole ? engine::TexelRect{0, 0, w, texture.Height()} : changed;
     entry.version = texture.Version();
     if (rect.Empty()) {
         return;

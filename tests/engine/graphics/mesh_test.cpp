@@ -142,6 +142,7 @@ TEST(Mesh, RejectedUploadsChangeNothing) {
 TEST(Mesh, WritingInPlaceSkipsIndicesOutsideAndCountsAsOneUpload) {
     Mesh mesh = Mesh::FromArrays({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {}, {}, {0, 2, 1, 1, 2, 3});
     const auto before = mesh.ChangeCount();
+    ASSERT_TRUE(mesh.ChangesSince(before).Empty()) << "a consumer up to date";
     LogCapture capture;
     mesh.WriteVertices([](auto write) {
         write(2, glm::vec3(7, 7, 7));
@@ -316,6 +317,17 @@ TEST(Mesh, ChangesSinceACountCoverWhatChanged) {
     mesh.SetTriangles(mesh.Triangles());
     EXPECT_TRUE(mesh.ChangesSince(uvs).triangles);
     EXPECT_TRUE(mesh.ChangesSince(uvs).vertices.Empty()) << "a new triangle list places no vertices";
+
+    // Many uploads between two reads are told as those uploads, not as the mesh's history.
+    const std::uint64_t read = mesh.ChangeCount();
+    for (int i = 0; i < 20; ++i) {
+        const int index[] = {60 + i};
+        const glm::vec3 value[] = {{1, 2, 3}};
+        mesh.SetVerticesAt(index, value);
+    }
+    EXPECT_EQ(mesh.ChangesSince(read).vertices.first, 60);
+    EXPECT_EQ(mesh.ChangesSince(read).vertices.last, 80);
+    EXPECT_FALSE(mesh.ChangesSince(read).triangles);
 }
 
 TEST(Mesh, BoundsDynamicHintAndCopy) {

@@ -12,8 +12,12 @@ namespace {
 // One consumer of a canvas's changes, as the renderer is: it remembers the version it last
 // brought itself up to.
 struct Consumer {
+    // Up to date from the start, as the renderer is after its first whole upload.
+    explicit Consumer(const RenderTexture& c) : canvas(c), seen(c.Version()) {
+        (void)canvas.ChangedSince(seen);
+    }
     const RenderTexture& canvas;
-    std::uint64_t seen = canvas.Version();
+    std::uint64_t seen;
     TexelRect Update() {
         const TexelRect changed = canvas.ChangedSince(seen);
         seen = canvas.Version();
@@ -81,6 +85,11 @@ TEST(RenderTextureChanges, ConsumersAtDifferentVersionsEachSeeWhatTheyMissed) {
     const TexelRect reported = seldom.Update();
     EXPECT_EQ(engine::Join(reported, missed), reported) << "at least what it missed";
     EXPECT_TRUE(often.Update().Empty());
+
+    for (int i = 0; i < 3 * 8; ++i) {
+        canvas->SetPixel(40 + i, 50, {1, 0, 0, 1});
+    }
+    EXPECT_EQ(often.Update(), (TexelRect{40, 50, 64, 51})) << "many changes between two reads: those only";
 }
 
 }  // namespace
