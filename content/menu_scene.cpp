@@ -6,6 +6,7 @@
 #include "content/fade_overlay.h"
 #include "content/focus_content.h"
 #include "content/looks/race_looks.h"
+#include "content/scene_action.h"
 #include "content/service_overlays.h"
 #include "content/service_settings.h"
 #include "content/sound_clips.h"
@@ -38,25 +39,10 @@ constexpr glm::vec4 kPanelColor{0.08f, 0.1f, 0.12f, 0.85f};
 // The main panel only tints the garage behind it: the chosen vehicle shows through.
 constexpr glm::vec4 kMainPanelColor{0.08f, 0.1f, 0.12f, 0.35f};
 
-// A scene action bound to the menu: runs only while the menu lives.
+// A scene action of the menu (the one binder's policy: logged when the menu is gone).
 template <class F>
 std::function<void()> OnMenu(MainMenu* menu, F action) {
-    engine::Ref<MainMenu> ref(menu);
-    return [ref, action] {
-        if (MainMenu* m = ref.Get())
-            action(*m);
-    };
-}
-
-// Toggle operations receive the toggle and read its state themselves.
-template <class F>
-void BindToggle(engine::Toggle* toggle, MainMenu* menu, F operation) {
-    engine::Ref<MainMenu> ref(menu);
-    engine::Ref<engine::Toggle> self(toggle);
-    toggle->onValueChanged.AddListener([ref, self, operation](bool) {
-        if (MainMenu* m = ref.Get())
-            (m->*operation)(self.Get());
-    });
+    return SceneAction(menu, "main menu", std::move(action));
 }
 
 void BuildGarageWorld(engine::Scene& scene, MainMenu* menu) {
@@ -231,15 +217,15 @@ void BuildSettingsPanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
         engine::Toggle* toggle = ui.MakeToggle(modes[i].name, group->GetGameObject(), {0, 200.0f - 60.0f * i},
                                                modes[i].label, i == 0);
         toggle->group = group;
-        BindToggle(toggle, menu, modes[i].operation);
+        BindToggle(toggle, menu, "main menu", modes[i].operation);
         menu->menuGUI.*(modes[i].field) = toggle;
     }
 
     engine::Toggle* audio = ui.MakeToggle("AudioToggle", panel, {440, 460}, "SOUND", true);
-    BindToggle(audio, menu, &MainMenu::DisableAudioButton);
+    BindToggle(audio, menu, "main menu", &MainMenu::DisableAudioButton);
     menu->menuGUI.audio = audio;
     engine::Toggle* music = ui.MakeToggle("MusicToggle", panel, {440, 400}, "MUSIC", true);
-    BindToggle(music, menu, &MainMenu::DisableMusicButton);
+    BindToggle(music, menu, "main menu", &MainMenu::DisableMusicButton);
     menu->menuGUI.music = music;
 
     ui.Label("SensitivityLabel", panel, {440, 340}, {300, 40}, "SENSITIVITY");

@@ -121,8 +121,8 @@ void Scene::Activate() {
 
 void Scene::RunPendingStarts() {
     for (Behaviour* b : LiveBehaviours()) {
-        if (!b->started && b->IsActiveAndEnabled()) {
-            b->started = true;
+        if (!b->mStarted && b->IsActiveAndEnabled()) {
+            b->mStarted = true;
             b->Start();
         }
     }
@@ -130,7 +130,7 @@ void Scene::RunPendingStarts() {
 
 void Scene::RunFixedUpdate() {
     for (Behaviour* b : LiveBehaviours()) {
-        if (b->started && b->IsActiveAndEnabled())
+        if (b->mStarted && b->IsActiveAndEnabled())
             b->FixedUpdate();
     }
     for (SceneSystem* system : mSystemOrder) {
@@ -140,7 +140,7 @@ void Scene::RunFixedUpdate() {
 
 void Scene::RunUpdate() {
     for (Behaviour* b : LiveBehaviours()) {
-        if (b->started && b->IsActiveAndEnabled())
+        if (b->mStarted && b->IsActiveAndEnabled())
             b->Update();
     }
 }
@@ -164,7 +164,7 @@ void Scene::RunRoutines() {
 
 void Scene::RunLateUpdate() {
     for (Behaviour* b : LiveBehaviours()) {
-        if (b->started && b->IsActiveAndEnabled())
+        if (b->mStarted && b->IsActiveAndEnabled())
             b->LateUpdate();
     }
 }

@@ -85,7 +85,12 @@ public:
         return it == mSystems.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
-    // Engine side: the loop drives these.
+private:
+    // The engine's side: its loop, its scene manager, objects and Destroy drive these; game code
+    // cannot.
+    friend class Engine;
+    friend class SceneManager;
+    friend void Destroy(Component* component);
     void RunPendingStarts();
     void RunFixedUpdate();
     void RunUpdate();
