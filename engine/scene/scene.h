@@ -113,6 +113,8 @@ private:
     /// Marks the scene running and wakes its active objects in creation order.
     void Activate();
     void Unload();
+
+public:
     /// Live behaviours in object creation order (a snapshot safe against changes while iterating).
     std::vector<Behaviour*> LiveBehaviours() const;
     /// The same list, kept and mended for the objects a structure change touched instead of being
