@@ -81,7 +81,7 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
 
     engine::GameObject* raceScreen = build.Rect("RaceScreen", canvas, {0, 0}, {1280, 720});
     engine::Button* pause = build.MakeButton(race_buttons::Pause, raceScreen, {1060, 640}, button, "II",
-                                             SceneAction(&ui, "Pause", &game::GameUI::PauseGame));
+                                             SceneAction(&ui, race_buttons::Pause, &game::GameUI::PauseGame));
     setup.CurrentTime = build.Label("CurrentTime", raceScreen, {20, 660}, line, "Time: 00:00.00");
     setup.OffRoadCoin = build.Label("OffRoadCoin", raceScreen, {20, 620}, line, "Off Road Coins: 0");
     setup.AdsCoinText = build.Label("AdsCoinText", raceScreen, {20, 580}, line, "Ads Coin: 0");
@@ -93,15 +93,15 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     engine::GameObject* pausePanel =
         build.Panel("PausePanel", canvas, {340, 160}, {600, 400}, {0, 0, 0, 0.7f})->GetGameObject();
     build.MakeButton(race_buttons::Resume, pausePanel, {200, 300}, button, "Resume",
-                     SceneAction(&ui, "Resume", &game::GameUI::ResumeGame));
+                     SceneAction(&ui, race_buttons::Resume, &game::GameUI::ResumeGame));
     build
         .MakeButton(race_buttons::Restart, pausePanel, {200, 220}, button, "Restart",
-                    SceneAction(&ui, "Restart", &game::GameUI::RestartGame))
+                    SceneAction(&ui, race_buttons::Restart, &game::GameUI::RestartGame))
         ->GetGameObject()
         ->AddComponent<game::RunButton>()
         ->keyPress = engine::KeyCode::Letter('r');
     build.MakeButton(race_buttons::Menu, pausePanel, {200, 140}, button, "Menu",
-                     SceneAction(&ui, "Menu", &game::GameUI::MainMenu));
+                     SceneAction(&ui, race_buttons::Menu, &game::GameUI::MainMenu));
     engine::Toggle* audio = build.MakeToggle("AudioToggle", pausePanel, {60, 40}, "Sound", true);
     engine::Toggle* music = build.MakeToggle("MusicToggle", pausePanel, {340, 40}, "Music", true);
     BindToggle(audio, &ui, "race screen", &game::GameUI::DisableAudio);
@@ -116,12 +116,12 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     setup.OffroadScore = build.Label("OffroadScore", finishPanel, {40, 340}, line, "OFF ROAD:0");
     setup.TotalCoin = build.Label("TotalCoin", finishPanel, {40, 290}, line, "TOTAL:100");
     build.MakeButton(race_buttons::Restart, finishPanel, {40, 60}, button, "Restart",
-                     SceneAction(&ui, "Restart", &game::GameUI::RestartGame));
+                     SceneAction(&ui, race_buttons::Restart, &game::GameUI::RestartGame));
     build.MakeButton(race_buttons::Menu, finishPanel, {300, 60}, button, "Menu",
-                     SceneAction(&ui, "Menu", &game::GameUI::MainMenu));
+                     SceneAction(&ui, race_buttons::Menu, &game::GameUI::MainMenu));
     engine::Button* next =
         build.MakeButton(race_buttons::NextLevel, finishPanel, {560, 60}, button, "Next level",
-                         SceneAction(&ui, "NextLevel", &game::GameUI::NextLevel));
+                         SceneAction(&ui, race_buttons::NextLevel, &game::GameUI::NextLevel));
     finishPanel->SetActive(false);
     finish.FinishPanel1 = finishPanel;
     finish.FinisNextLevelButton = next->GetGameObject();

@@ -92,11 +92,11 @@ void BuildMainPanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
     auto* layout = column->AddComponent<engine::LayoutGroup>();
     layout->arrangement = engine::LayoutGroup::Arrangement::Vertical;
     layout->spacing = {0, 12};
-    ui.MakeButton("Start", column, {}, kMenuButton, "START",
+    ui.MakeButton(menu_buttons::Start, column, {}, kMenuButton, "START",
                   OnMenu(menu, [](MainMenu& m) { m.BeforeStartGame(); }));
     ui.MakeButton("Garage", column, {}, kMenuButton, "GARAGE",
                   OnMenu(menu, [](MainMenu& m) { m.CurrentPanel(1); }));
-    ui.MakeButton("LevelSelect", column, {}, kMenuButton, "LEVELS",
+    ui.MakeButton(menu_buttons::LevelSelect, column, {}, kMenuButton, "LEVELS",
                   OnMenu(menu, [](MainMenu& m) { m.CurrentPanel(4); }));
     ui.MakeButton("Settings", column, {}, kMenuButton, "SETTINGS", OnMenu(menu, [](MainMenu& m) {
                       m.SettingActive(true);
@@ -183,7 +183,7 @@ void BuildLevelPanels(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
         level.lockImage = lock;
         menu->levelSetting.push_back(level);
     }
-    ui.MakeButton("Start", league, {980, 40}, kMenuButton, "START",
+    ui.MakeButton(menu_buttons::Start, league, {980, 40}, kMenuButton, "START",
                   OnMenu(menu, [](MainMenu& m) { m.BeforeStartGame(); }));
     ui.MakeButton("CustomLevels", league, {520, 40}, {240, 56}, "CUSTOM",
                   OnMenu(menu, [](MainMenu& m) { m.CurrentPanel(2); }));
@@ -282,8 +282,8 @@ void BuildMenuScene(engine::Scene& scene) {
                               {"SettingsPanel", "SettingsClose", ""},
                               {"GaragePanel", "GarageBack", "SelectCar"},
                               {"CustomSelectLevelPanel", "CustomBack", ""},
-                              {"LeagueSelectLevelPanel", "LevelSelectBack", "Start"},
-                              {"MainMenuPanel", "", "Start"}});
+                              {"LeagueSelectLevelPanel", "LevelSelectBack", menu_buttons::Start},
+                              {"MainMenuPanel", "", menu_buttons::Start}});
 }
 
 }  // namespace content
