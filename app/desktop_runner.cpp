@@ -11,12 +11,12 @@
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
-#include "platform/desktop/desktop_front_end.h"
+#include "platform/sdl/front_end.h"
 
 namespace app {
 
 int RunWindowed(const RunOptions& options) {
-    platform::desktop::DesktopSettings desktop;
+    platform::sdl::FrontEndSettings desktop;
     desktop.window.width = options.windowWidth;
     desktop.window.height = options.windowHeight;
     desktop.window.fullscreen = options.fullscreen;
@@ -38,7 +38,7 @@ int RunWindowed(const RunOptions& options) {
     if (!script.Valid()) {
         return 2;
     }
-    platform::desktop::DesktopFrontEnd frontEnd;
+    platform::sdl::FrontEnd frontEnd;
     if (!frontEnd.Open(desktop)) {
         return 1;
     }
