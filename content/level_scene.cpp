@@ -226,6 +226,9 @@ void BuildCamera(engine::Scene& scene) {
     follow->height = 3.5f;
     follow->rotationDamping = 3.0f;
     follow->heightDamping = 2.0f;
+    follow->chase.headingFromForward = true;
+    follow->chase.turnLeadSeconds = 0.25f;
+    follow->chase.keepClear = true;
     camera->AddComponent<game::FollowCurrentVehicle>();
     engine::GameObject* arrow = scene.CreateObject(game::WaypointController::kArrowName, camera);
     arrow->GetTransform()->SetLocalPosition({0, 1.2f, 4});
@@ -317,8 +320,10 @@ void BuildStart(engine::Scene& scene, const LevelLayout& layout, const Terrain& 
     for (const SoftGroundLayout& patch : start.softGround) {
         AddSoftGround(scene, group, patch, terrain, HeadingAt(start, patch.position));
     }
+    PuddleSettings puddleSettings;
+    puddleSettings.canvasPixelsPerMetre = GroundCanvasPixelsPerMetre(terrain);
     for (const glm::vec3& puddle : start.puddles) {
-        AddPuddle(scene, puddle, {}, group);
+        AddPuddle(scene, puddle, puddleSettings, group);
     }
     group->SetActive(false);
 }

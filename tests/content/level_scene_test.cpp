@@ -15,6 +15,7 @@
 #include "engine/graphics/texture2d.h"
 #include "engine/particles/particle_system.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -124,7 +125,12 @@ TEST_F(LevelScene, EverySceneBuildsItsTerrainObstaclesAndTheGroundOfItsStarts) {
         EXPECT_EQ(surface->frw_TrackMaterial()->GetTexture("_DispTex").get(),
                   static_cast<engine::Texture*>(surface->frw_RenderTex().get()));
         EXPECT_NE(terrain->GetComponent<MeshCollider>(), nullptr) << index;
-        EXPECT_FALSE(Active()->FindComponents<BoxCollider>().empty());
+        int solidObstacles = 0;
+        for (GameObject* object : Active()->Objects()) {
+            solidObstacles +=
+                object->Name().starts_with("Obstacle ") && object->GetComponent<Collider>() != nullptr;
+        }
+        EXPECT_GT(solidObstacles, 0) << index;
         EXPECT_EQ(mLog.CountLevel(LogLevel::Error), 0) << index;
 
         // The first start's group holds its soft ground (vertex mode, on the soft layer, its worker
