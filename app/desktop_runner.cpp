@@ -11,6 +11,7 @@
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
+#include "game/state/saved_keys.h"
 #include "platform/sdl/front_end.h"
 
 namespace app {
@@ -43,6 +44,7 @@ int RunWindowed(const RunOptions& options) {
         return 1;
     }
 
+    engine::Prefs().SetSettings(game::SavedGameStoreSettings());
     engine::SetPrefsFile(engine::PrefsFileIn(options.dataDir));
     engine::EngineSettings settings;
     settings.frameSeconds = options.frameSeconds;
@@ -95,6 +97,7 @@ int RunWindowed(const RunOptions& options) {
     }
     script.ExportCanvas();
     engine.Shutdown();
+    engine::Prefs().Close();
     engine::Log::Info("run ended after " + std::to_string(engine::Time::FrameCount()) + " frames");
     if (shots.Pending() > 0) {
         engine::Log::Warning(std::to_string(shots.Pending()) +
