@@ -15,7 +15,7 @@ void BuildBootScene(engine::Scene& scene) {
     text->alignment = engine::TextAnchor::MiddleCenter;
     // The game's name from the first frame, over the fade and the loading bar: a start-up is not a
     // black screen with small print.
-    engine::Text* title = ui.Label("GameTitle", canvas, {40, 360}, {1200, 160}, "OFFROAD");
+    engine::Text* title = ui.Label("GameTitle", canvas, {40, 360}, {1200, 160}, "OFF-ROAD");
     title->alignment = engine::TextAnchor::MiddleCenter;
     title->fontStyle = engine::FontStyle::Bold;
     title->fontSize = 128;

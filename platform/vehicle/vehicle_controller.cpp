@@ -29,7 +29,7 @@ constexpr float kHoldBelow = 1.0f;
 // The bump stop is this many times stiffer than the spring.
 constexpr float kBumpStopStiffness = 8.0f;
 // The most a corner's suspension pushes, in multiples of the weight it carries at rest.
-constexpr float kMaxCornerLoad = 4.0f;
+constexpr float kMaxCornerLoad = 8.0f;
 
 float MoveTowards(float value, float target, float step) {
     if (std::abs(target - value) <= step)
