@@ -30,6 +30,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "game/race/car_select_and_create.h"
@@ -37,7 +38,9 @@
 #include "game/race/finish_panel.h"
 #include "game/race/follow_current_vehicle.h"
 #include "game/race/game_ui.h"
+#include "game/race/guide_arrow_facing.h"
 #include "game/race/no_ads_coin.h"
+#include "game/race/route_hud.h"
 #include "game/race/run_button.h"
 #include "game/race/smooth_follow.h"
 #include "game/race/vehicle_recovery.h"
@@ -83,11 +86,34 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
 
     engine::GameObject* raceScreen = build.Rect("RaceScreen", canvas, {0, 0}, {1280, 720});
-    engine::Button* pause = build.MakeButton(race_buttons::Pause, raceScreen, {1060, 640}, button, "II",
+    // The HUD's corners keep to the screen's corners on a phone wider than 16:9.
+    engine::GameObject* topLeft = build.Rect("HudTopLeft", raceScreen, {0, 0}, {1280, 720});
+    topLeft->GetComponent<engine::RectTransform>()->screenAnchor = glm::vec2(0.0f, 1.0f);
+    engine::GameObject* topRight = build.Rect("HudTopRight", raceScreen, {0, 0}, {1280, 720});
+    topRight->GetComponent<engine::RectTransform>()->screenAnchor = glm::vec2(1.0f, 1.0f);
+    engine::Button* pause = build.MakeButton(race_buttons::Pause, topRight, {1140, 640}, {120, 60}, "II",
                                              SceneAction(&ui, race_buttons::Pause, &game::GameUI::PauseGame));
-    setup.CurrentTime = build.Label("CurrentTime", raceScreen, {20, 660}, line, "Time: 00:00.00");
-    setup.OffRoadCoin = build.Label("OffRoadCoin", raceScreen, {20, 620}, line, "Off Road Coins: 0");
-    setup.AdsCoinText = build.Label("AdsCoinText", raceScreen, {20, 580}, line, "Ads Coin: 0");
+    setup.CurrentTime = build.Label("CurrentTime", topLeft, {20, 660}, line, "Time: 00:00.00");
+    setup.OffRoadCoin = build.Label("OffRoadCoin", topLeft, {20, 620}, line, "Off Road Coins: 0");
+    setup.AdsCoinText = build.Label("AdsCoinText", topLeft, {20, 580}, line, "Ads Coin: 0");
+    // The route read-out: where the player is on the route, big enough to read at a glance.
+    auto* routeHud = raceScreen->AddComponent<game::RouteHud>();
+    engine::Text* level = build.Label("RouteLevel", topRight, {780, 660}, {340, 40}, "Level");
+    engine::Text* checkpoint = build.Label("RouteCheckpoint", topRight, {780, 604}, {340, 52}, "");
+    engine::Text* distance = build.Label("RouteDistance", topRight, {780, 556}, {340, 48}, "");
+    engine::Text* speed = build.Label("RouteSpeed", topLeft, {20, 520}, {300, 52}, "0 km/h");
+    for (engine::Text* text : {level, checkpoint, distance}) {
+        text->alignment = engine::TextAnchor::MiddleRight;
+        text->fontStyle = engine::FontStyle::Bold;
+    }
+    checkpoint->fontSize = 40;
+    distance->fontSize = 36;
+    speed->fontSize = 40;
+    speed->fontStyle = engine::FontStyle::Bold;
+    routeHud->LevelText = level;
+    routeHud->CheckpointText = checkpoint;
+    routeHud->DistanceText = distance;
+    routeHud->SpeedText = speed;
     engine::Text* countdown = build.Label("StartTimeUI", raceScreen, {540, 320}, {200, 120}, "Ready");
     countdown->GetGameObject()->AddComponent<engine::AudioSource>()->playOnAwake = false;
     countdown->alignment = engine::TextAnchor::MiddleCenter;
@@ -196,9 +222,13 @@ void BuildCamera(engine::Scene& scene) {
     follow->height = 3.5f;
     follow->rotationDamping = 3.0f;
     follow->heightDamping = 2.0f;
+    follow->chase.headingFromForward = true;
+    follow->chase.turnLeadSeconds = 0.25f;
+    follow->chase.keepClear = true;
     camera->AddComponent<game::FollowCurrentVehicle>();
     engine::GameObject* arrow = scene.CreateObject(game::WaypointController::kArrowName, camera);
     arrow->GetTransform()->SetLocalPosition({0, 1.2f, 4});
+    arrow->AddComponent<game::GuideArrowFacing>();
     looks::DressGuideArrow(scene, *arrow);
 }
 
@@ -287,8 +317,10 @@ void BuildStart(engine::Scene& scene, const LevelLayout& layout, const Terrain& 
     for (const SoftGroundLayout& patch : start.softGround) {
         AddSoftGround(scene, group, patch, terrain, HeadingAt(start, patch.position));
     }
+    PuddleSettings puddleSettings;
+    puddleSettings.canvasPixelsPerMetre = GroundCanvasPixelsPerMetre(terrain);
     for (const glm::vec3& puddle : start.puddles) {
-        AddPuddle(scene, puddle, {}, group);
+        AddPuddle(scene, puddle, puddleSettings, group);
     }
     group->SetActive(false);
 }

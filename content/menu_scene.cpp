@@ -193,6 +193,12 @@ void BuildLevelPanels(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
         ui.Panel("CustomSelectLevelPanel", canvas, {0, 0}, kScreen, kPanelColor, false)->GetGameObject();
     menu->menuPanels.CustomSelectLevel = custom;
     ui.Label("CustomTitle", custom, {40, 620}, {600, 60}, "CUSTOM LEVELS");
+    // The page has no levels of its own yet: it says what it is for instead of standing empty.
+    engine::Text* note = ui.Label("CustomNote", custom, {140, 300}, {1000, 160},
+                                  "Levels you make yourself will be listed here.\n"
+                                  "None yet: pick one of the 100 levels under LEVELS.");
+    note->alignment = engine::TextAnchor::MiddleCenter;
+    note->fontSize = 32;
     ui.MakeButton("CustomBack", custom, {40, 40}, {160, 56}, "BACK",
                   OnMenu(menu, [](MainMenu& m) { m.CurrentPanel(4); }));
 

@@ -146,7 +146,7 @@ engine::GameObject* MakePuddleFluidTemplate(engine::Scene& scene, const PuddleSe
     layer.frw_TrackGraphic = FluidBlobGraphic();
     layer.frw_TrackBrush = MakeTrackBrush(1.0f, 0.15f, 1.0f);
     // The fluid forces scale-following on: the stamp is this many pixels at scale 1.
-    layer.frw_InternalScaleMultiplier = settings.blobTrackSize;
+    layer.frw_InternalScaleMultiplier = settings.blobTrackMetres * settings.canvasPixelsPerMetre;
     // The puddle's own trigger sits on the ignore-raycast layer, out of this mask.
     layer.frw_AllowedLayers = engine::kDefaultRaycastLayers;
     track->TrackLayer.push_back(std::move(layer));
@@ -231,7 +231,7 @@ engine::GameObject* AddMudSpray(engine::Scene& scene, engine::GameObject* group,
     auto* stamper = spray->AddComponent<game::Furrow_Particles>();
     stamper->TrackGraphic = MudBrushGraphic();
     stamper->AdditionalBrush = MakeTrackBrush(1.0f, 0.3f, 0.4f);
-    stamper->TrackSize = settings.stampSize;
+    stamper->TrackSize = settings.stampMetres * settings.canvasPixelsPerMetre;
     looks::DressMudSpray(scene, *spray);
     return spray;
 }

@@ -75,8 +75,11 @@ struct PuddleSettings {
     float fluidLifeTime = 1.5f;
     float fluidStartSize = 1.0f;
     float fluidEndSize = 0.3f;
-    /// Stamp size of a blob at scale 1, canvas pixels.
-    float blobTrackSize = 28.0f;
+    /// Print of a blob at scale 1, metres, and the density of the canvas it lands on: the stamp is
+    /// their product in canvas pixels, so a 3 m puddle throws trails of prints out of it rather
+    /// than one wet disc wider than itself.
+    float blobTrackMetres = 1.5f;
+    float canvasPixelsPerMetre = 2.0f;
     float cooldownSeconds = 1.0f;
 };
 
@@ -88,8 +91,9 @@ struct MudSpraySettings {
     float coneAngle = 25.0f;
     float lifetime = 3.0f;
     float particleSize = 0.2f;
-    /// Stamp size, canvas pixels.
-    float stampSize = 20.0f;
+    /// Splat size, metres, on a canvas of that density (the stamp is their product in pixels).
+    float stampMetres = 1.0f;
+    float canvasPixelsPerMetre = 2.0f;
     uint32_t collidesWith = engine::kDefaultRaycastLayers;
     /// Seed of the spray's particles; 0 takes one from the spray's position, so that a level plays
     /// out the same on every run and two sprays of a level still differ.

@@ -53,6 +53,10 @@ engine::Button* UiBuilder::MakeButton(const std::string& name, engine::GameObjec
     auto* button = image->GetGameObject()->AddComponent<engine::Button>();
     button->targetGraphic = image;
     button->clickSound = ClickSound();
+    // The pointer over a button lights it up and a press darkens it plainly, so a player sees the
+    // button answer before the click lands.
+    button->colors.highlightedColor = {1.25f, 1.25f, 1.2f, 1.0f};
+    button->colors.pressedColor = {0.6f, 0.6f, 0.6f, 1.0f};
     engine::Text* text = Label(name + "Label", image->GetGameObject(), {0, 0}, size, label);
     text->alignment = engine::TextAnchor::MiddleCenter;
     text->fontStyle = engine::FontStyle::Bold;

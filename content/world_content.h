@@ -29,9 +29,12 @@ struct TerrainSettings {
 engine::GameObject* AddTerrain(engine::Scene& scene, const Terrain& terrain, const glm::vec3& colour,
                                const TerrainSettings& settings = {});
 
+/// Canvas pixels per metre of the firm ground's canvas over this terrain (the sparser axis).
+float GroundCanvasPixelsPerMetre(const Terrain& terrain, const TerrainSettings& settings = {});
+
 /// An obstacle of the layout: a simple mesh drawn with the "Standard" material and a collider of
-/// its shape (rock: a box; log: a capsule lying along its length; tree: a trunk capsule under a
-/// crown; fence: a thin box). Returns its object.
+/// its shape (rock: a rough boulder over a buried dome; log: a capsule lying along its length;
+/// tree: a trunk capsule under a crown; fence: posts and rails in a thin box). Returns its object.
 engine::GameObject* AddObstacle(engine::Scene& scene, const ObstacleLayout& obstacle);
 
 /// A soft-ground patch of the layout under `parent`: a vertex-mode patch whose vertices follow the

@@ -27,6 +27,7 @@ constexpr glm::vec4 kGoldDark{0.8f, 0.55f, 0.08f, 1.0f};
 constexpr glm::vec4 kViolet{0.6f, 0.2f, 0.95f, 1.0f};
 constexpr glm::vec4 kCyan{0.3f, 0.9f, 1.0f, 1.0f};
 constexpr glm::vec4 kBlack{0.05f, 0.05f, 0.05f, 1.0f};
+constexpr float kBeaconHeight = 40.0f;
 
 /// Meshes that look the same wherever they are used, made once.
 template <class Make>
@@ -71,12 +72,8 @@ std::shared_ptr<engine::Mesh> ArrowMesh() {
         MeshBuilder b;
         const glm::vec4 yellow{1.0f, 0.85f, 0.1f, 1.0f};
         const glm::vec4 orange{1.0f, 0.5f, 0.05f, 1.0f};
-        // A flat arrow along +z, its tip raised: the camera behind and below it sees its face, not
-        // only its back end.
-        // Raised over its pivot and kept small, so it floats above even a tall vehicle's roof.
-        b.SetPlacement(glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), {0.0f, 0.35f, 0.0f}),
-                                              glm::radians(-35.0f), glm::vec3(1, 0, 0)),
-                                  glm::vec3(0.8f)));
+        // A flat arrow along +z; GuideArrowFacing tips it towards the camera and turns it.
+        b.SetPlacement(glm::scale(glm::mat4(1.0f), glm::vec3(0.8f)));
         const float t = 0.05f;
         b.AddBox({0, 0, -0.2f}, {0.24f, 2.0f * t, 0.5f}, yellow);
         const glm::vec3 l(-0.34f, 0, 0.05f), r(0.34f, 0, 0.05f), tip(0, 0, 0.55f);
@@ -133,6 +130,14 @@ void DressCheckpoint(engine::Scene& scene, engine::GameObject& checkpoint, const
                         SolidMaterial("CheckpointBanner", engine::Color(1.0f, 0.6f, 0.1f)));
         part->AddComponent<Pulse>();
     }
+    // A tall light column over the gate, seen from across the map and over hills; only the current
+    // checkpoint is active, so only the one to drive to shows.
+    MeshBuilder beacon;
+    beacon.AddCylinderY({0, top + kBeaconHeight * 0.5f, 0}, 0.6f, kBeaconHeight, 8, kWhite, 0.4f);
+    AddMeshPart(scene, &checkpoint, "Beacon", beacon.Build(),
+                SolidMaterial(finish ? "FinishBeacon" : "CheckpointBeacon",
+                              finish ? engine::Color(1.0f, 1.0f, 1.0f, 0.55f)
+                                     : engine::Color(1.0f, 0.6f, 0.1f, 0.55f)));
 }
 
 void DressCoin(engine::Scene& scene, engine::GameObject& coin) {

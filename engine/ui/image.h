@@ -17,6 +17,8 @@ public:
     void SetFillAmount(float fill);
     const std::shared_ptr<Texture2D>& Sprite() const { return mSprite; }
     void SetSprite(std::shared_ptr<Texture2D> sprite) { mSprite = std::move(sprite); }
+    /// Drawn with its corners rounded by half its shorter side: a disc, or a pill when not square.
+    bool round = false;
 
 private:
     float mFillAmount = 1.0f;

@@ -52,4 +52,14 @@ ScreenRect LayoutScaler::ToLayout(const ScreenRect& screen) const {
     return ScreenRect{lo, glm::max(hi - lo, glm::vec2(0.0f))};
 }
 
+ScreenRect LayoutScaler::ToScreen(const ScreenRect& layout, glm::vec2 anchor) const {
+    const glm::vec2 shift = (2.0f * glm::clamp(anchor, 0.0f, 1.0f) - 1.0f) * mOffset;
+    return ScreenRect{mOffset + shift + layout.position * mScale, layout.size * mScale};
+}
+
+ScreenRect LayoutScaler::ToLayout(const ScreenRect& screen, glm::vec2 anchor) const {
+    const glm::vec2 shift = (2.0f * glm::clamp(anchor, 0.0f, 1.0f) - 1.0f) * mOffset;
+    return ScreenRect{(screen.position - mOffset - shift) / mScale, screen.size / mScale};
+}
+
 }  // namespace engine

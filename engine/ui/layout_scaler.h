@@ -30,6 +30,14 @@ public:
     ScreenRect ToScreen(const ScreenRect& layout) const;
     /// The inverse of ToScreen for every rectangle ToScreen makes.
     ScreenRect ToLayout(const ScreenRect& screen) const;
+    /// A rectangle that keeps to edges of the real screen instead of the centred reference screen:
+    /// per axis, anchor 0 keeps its distance (in scaled layout pixels) to the low edge (left,
+    /// bottom), 1 to the high edge, 0.5 stays with the centred reference screen; between, in
+    /// proportion. The size is scaled as ToScreen scales it. A thumb control or a HUD corner of a
+    /// 16:9 layout so sits at the edges of a 19.5:9 phone instead of inside a centred band.
+    ScreenRect ToScreen(const ScreenRect& layout, glm::vec2 anchor) const;
+    /// The inverse of the anchored ToScreen.
+    ScreenRect ToLayout(const ScreenRect& screen, glm::vec2 anchor) const;
 
 private:
     float ToScreenEdge(float edge, int axis) const;

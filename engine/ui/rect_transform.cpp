@@ -36,12 +36,28 @@ ScreenRect RectTransform::LayoutRectangle() const {
     return ScreenRect{origin + anchoredPosition, size};
 }
 
+std::optional<glm::vec2> RectTransform::InheritedAnchor() const {
+    for (const RectTransform* r = this; r; r = r->ParentRect()) {
+        if (r->screenAnchor)
+            return r->screenAnchor;
+    }
+    return std::nullopt;
+}
+
 ScreenRect RectTransform::ScreenRectangle() const {
-    return LayoutScaler::ForScreen().ToScreen(LayoutRectangle());
+    return ScreenRectangle(LayoutScaler::ForScreen());
+}
+
+ScreenRect RectTransform::ScreenRectangle(const LayoutScaler& scaler) const {
+    if (const std::optional<glm::vec2> anchor = InheritedAnchor())
+        return scaler.ToScreen(LayoutRectangle(), *anchor);
+    return scaler.ToScreen(LayoutRectangle());
 }
 
 void RectTransform::SetScreenRectangle(const ScreenRect& rect) {
-    const ScreenRect layout = LayoutScaler::ForScreen().ToLayout(rect);
+    const LayoutScaler scaler = LayoutScaler::ForScreen();
+    const std::optional<glm::vec2> anchor = InheritedAnchor();
+    const ScreenRect layout = anchor ? scaler.ToLayout(rect, *anchor) : scaler.ToLayout(rect);
     glm::vec2 origin{0.0f};
     if (const RectTransform* parent = ParentRect())
         origin = parent->LayoutRectangle().position;

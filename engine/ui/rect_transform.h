@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <glm/glm.hpp>
 
@@ -8,6 +9,8 @@
 #include "engine/ui/screen_rect.h"
 
 namespace engine {
+
+class LayoutScaler;
 
 /// Where a widget sits on the screen. The rectangle is placed relative to the nearest ancestor
 /// that has a RectTransform (the screen when none): `anchoredPosition` is the offset of this
@@ -17,12 +20,21 @@ class RectTransform : public Component {
 public:
     glm::vec2 anchoredPosition{0.0f};
     glm::vec2 size{100.0f, 30.0f};
+    /// The screen edges this widget keeps to on a screen of another shape than the reference one
+    /// (see LayoutScaler's anchored ToScreen: 0 the left or bottom edge, 1 the right or top, 0.5
+    /// centred). Unset: the nearest ancestor's, and centred when none sets one. Children of an
+    /// anchored group move with it.
+    std::optional<glm::vec2> screenAnchor;
 
     /// The rectangle in layout pixels, with every parent's offset applied.
     ScreenRect LayoutRectangle() const;
     /// The rectangle on the current screen (LayoutScaler::ForScreen), in the pointer's pixels: where
     /// the widget is drawn and where it catches the pointer.
     ScreenRect ScreenRectangle() const;
+    /// The same on the screen of that scaler.
+    ScreenRect ScreenRectangle(const LayoutScaler& scaler) const;
+    /// This widget's or its nearest anchored ancestor's screenAnchor.
+    std::optional<glm::vec2> InheritedAnchor() const;
     /// The nearest ancestor's RectTransform, or null.
     RectTransform* ParentRect() const;
     /// Places the rectangle so that it covers that rectangle of the current screen.

@@ -95,6 +95,8 @@ void Furrow_Object::PUBLIC_SCRIPTtype_CreateTrack(const glm::vec3& AtPoint, floa
             mRequest->Thrd_RealRot = transform->Rotation();
             mRequest->Thrd_RealSca = transform->LocalScale();
             ++mPublishedRequest;
+            AddTrackToStrokes(mRequest->strokes, mRequest->Track(), mPublishedRequest,
+                              mAppliedRequest.load());
         }
         std::lock_guard lock(mDeformerMutex);
         mDeformer->FinishRequest(settings, *mDisplayMesh);

@@ -1,5 +1,6 @@
 #include "game/ground/vertex_deformer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -145,6 +146,35 @@ void VertexDeformer::ApplyTrack(const TrackRequest& request, const SurfacePose& 
         if (!BitEqual(value, mTarget[v])) {
             SetTarget(v, value);
             mTargetVsStart.Insert(v);
+        }
+    }
+}
+
+void VertexDeformer::ApplyStroke(const TrackStroke& stroke, const SurfacePose& pose) {
+    if (!(stroke.radius > 0.0f)) {
+        return;
+    }
+    // Disks half a radius apart cover a band almost two radii wide without a gap; a very long
+    // stroke (a worker stalled for many frames) is capped in disks and spaced wider instead.
+    constexpr int kMostDisks = 64;
+    const glm::vec2 span{stroke.to.x - stroke.from.x, stroke.to.z - stroke.from.z};
+    const float length = glm::length(span);
+    if (!std::isfinite(length)) {
+        return;
+    }
+    const int steps = std::clamp(static_cast<int>(std::ceil(length / (0.5f * stroke.radius))), 1, kMostDisks);
+    for (int i = 0; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        ApplyTrack(TrackRequest{glm::mix(stroke.from, stroke.to, t), stroke.radius, stroke.direction}, pose);
+    }
+}
+
+void VertexDeformer::ApplyWorkerPass(const WorkerTrackRequest& request) {
+    const SurfacePose pose = request.Pose();
+    ApplyTrack(request.Track(), pose);
+    for (const TrackStroke& stroke : request.strokes) {
+        if (stroke.live) {
+            ApplyStroke(stroke, pose);
         }
     }
 }

@@ -53,8 +53,10 @@ public:
     /// lies horizontally strictly closer than request.radius takes base + request.direction. Heights
     /// are ignored. No upload. This is also the worker's pass.
     void ApplyTrack(const TrackRequest& request, const SurfacePose& pose);
-    /// One worker pass over its copy of the published request.
-    void ApplyWorkerPass(const WorkerTrackRequest& request) { ApplyTrack(request.Track(), request.Pose()); }
+    /// A stroke: the track swept along its segment (disks close enough to leave no gaps).
+    void ApplyStroke(const TrackStroke& stroke, const SurfacePose& pose);
+    /// One worker pass over its copy of the published request: its track, then its live strokes.
+    void ApplyWorkerPass(const WorkerTrackRequest& request);
     /// The end of every request (worker on or off): uploads the target as the display unless
     /// custom interaction speed is on, recomputes the normals, arms easing and repair.
     void FinishRequest(const VertexDeformSettings& settings, engine::Mesh& display);

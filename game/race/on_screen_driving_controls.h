@@ -32,7 +32,7 @@ struct DrivingControlSet {
 /// Settings of the on-screen driving controls.
 struct OnScreenDrivingControlsSettings {
     /// Colour of a control at rest and while held.
-    glm::vec4 restColor{1.0f, 1.0f, 1.0f, 0.25f};
+    glm::vec4 restColor{1.0f, 1.0f, 1.0f, 0.3f};
     glm::vec4 heldColor{1.0f, 1.0f, 1.0f, 0.6f};
 };
 

@@ -78,7 +78,7 @@ void WidgetPainter::PaintObject(const engine::GameObject& object, const engine::
     }
     if (!rectTransform)
         return;
-    const engine::ScreenRect rect = scaler.ToScreen(rectTransform->LayoutRectangle());
+    const engine::ScreenRect rect = rectTransform->ScreenRectangle(scaler);
     const float opacity = animator && animator->IsActiveAndEnabled() ? animator->Opacity() : 1.0f;
     const float scale = scaler.Scale();
     // A selectable whose component is switched off still tints its graphic: the engine counts it as
@@ -106,7 +106,10 @@ void WidgetPainter::PaintObject(const engine::GameObject& object, const engine::
         color.w *= opacity;
         if (const auto* image = dynamic_cast<const engine::Image*>(graphic)) {
             const bool rounded = tinted || !TouchesScreenEdge(rect, mScreen);
-            PaintImage(*image, rect, color, rounded ? mLook.cornerRadius * scale : 0.0f, out);
+            const float radius = image->round ? 0.5f * std::min(rect.size.x, rect.size.y)
+                                 : rounded    ? mLook.cornerRadius * scale
+                                              : 0.0f;
+            PaintImage(*image, rect, color, radius, out);
         } else if (const auto* text = dynamic_cast<const engine::Text*>(graphic)) {
             PaintText(*text, rect, color, scale, out);
         }

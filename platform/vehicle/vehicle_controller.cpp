@@ -28,6 +28,8 @@ constexpr float kReverseBelow = 0.5f;
 constexpr float kHoldBelow = 1.0f;
 // The bump stop is this many times stiffer than the spring.
 constexpr float kBumpStopStiffness = 8.0f;
+// The most a corner's suspension pushes, in multiples of the weight it carries at rest.
+constexpr float kMaxCornerLoad = 8.0f;
 
 float MoveTowards(float value, float target, float step) {
     if (std::abs(target - value) <= step)
@@ -223,12 +225,17 @@ void VehicleController::DriveWheels(const DrivingInput& input, float dt) {
         state.hitPoint = hit.point;
         state.hitNormal = hit.normal;
         state.hitCollider = hit.collider;
-        float compressionSpeed = (state.compression - previous) / dt;
+        const float compressionSpeed = (state.compression - previous) / dt;
         float spring = w.spring * state.compression;
         const float beyondTravel = state.compression - w.suspensionDistance;
         if (beyondTravel > 0.0f)
             spring += w.spring * kBumpStopStiffness * beyondTravel;
-        state.suspensionForce = std::max(0.0f, spring + w.damper * compressionSpeed);
+        // The tyre itself gives on a hard hit: no corner pushes with more than a few times the
+        // weight it carries at rest, so a rock under one wheel of a short-travel tractor lifts it
+        // rather than throwing it over.
+        const float cornerWeight = body.Mass() * glm::length(gravity) / float(wheels.size());
+        state.suspensionForce =
+            std::clamp(spring + w.damper * compressionSpeed, 0.0f, kMaxCornerLoad * cornerWeight);
     }
     // Anti-roll bars between the left and right wheel of each pair (0-1, 2-3, ...).
     for (int i = 0; i + 1 < count; i += 2) {
@@ -254,6 +261,8 @@ void VehicleController::DriveWheels(const DrivingInput& input, float dt) {
     }
     if (!engineRunning)
         motor = 0.0f;
+    if (input.throttle == 0.0f && std::abs(speed) < settings.hillHoldBelow)
+        brake = 1.0f;
     // The drive goes to the driven wheels by the load each carries, as a locked drive line puts it
     // where the tyres can use it.
     float drivenLoad = 0.0f, load = 0.0f;

@@ -51,6 +51,10 @@ struct VehicleSettings {
     /// The vehicle doesn't drive (it is held braked) until this much scaled time has passed since
     /// it woke, seconds.
     float startHoldSeconds = 5.0f;
+    /// Hill hold: below this forward speed, m/s, with neither throttle nor reverse held, the brakes
+    /// hold the vehicle where it stands, so it does not roll away down a slope when the player lets
+    /// go; the throttle (or reverse) releases it. 0 turns it off.
+    float hillHoldBelow = 0.6f;
     /// Start the engine when the vehicle wakes.
     bool runEngineAtAwake = true;
 };

@@ -15,10 +15,14 @@
 #include "engine/graphics/texture2d.h"
 #include "engine/particles/particle_system.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/render/screen.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game/ground/furrow_object.h"
 #include "game/ground/furrow_particles.h"
 #include "game/ground/furrow_track.h"
@@ -121,7 +125,12 @@ TEST_F(LevelScene, EverySceneBuildsItsTerrainObstaclesAndTheGroundOfItsStarts) {
         EXPECT_EQ(surface->frw_TrackMaterial()->GetTexture("_DispTex").get(),
                   static_cast<engine::Texture*>(surface->frw_RenderTex().get()));
         EXPECT_NE(terrain->GetComponent<MeshCollider>(), nullptr) << index;
-        EXPECT_FALSE(Active()->FindComponents<BoxCollider>().empty());
+        int solidObstacles = 0;
+        for (GameObject* object : Active()->Objects()) {
+            solidObstacles +=
+                object->Name().starts_with("Obstacle ") && object->GetComponent<Collider>() != nullptr;
+        }
+        EXPECT_GT(solidObstacles, 0) << index;
         EXPECT_EQ(mLog.CountLevel(LogLevel::Error), 0) << index;
 
         // The first start's group holds its soft ground (vertex mode, on the soft layer, its worker
@@ -211,6 +220,49 @@ TEST_F(LevelScene, StartingPutsTheChosenVehicleAtTheMarkerAndTheCameraFollowsIt)
     Frames(600);
     EXPECT_TRUE(Active()->FindObject("StartTimeUI")->ActiveSelf() == false) << "the countdown is over";
     EXPECT_EQ(mLog.CountLevel(LogLevel::Error), 0);
+}
+
+TEST_F(LevelScene, TheRaceScreenReadsTheRouteAndKeepsItsCornersAtAWidePhonesEdges) {
+    game::SavedGame::SetCurrentLevelNumber(3);
+    game::SavedGame::SetCurrentLevelPosition(4);
+    Open();
+    Frames(3);
+    auto text = [this](const char* name) {
+        return Active()->FindObject(name)->GetComponent<engine::Text>()->GetText();
+    };
+    auto* route = Active()->FindComponent<game::WaypointController>();
+    ASSERT_NE(route, nullptr);
+    const int total = route->TotalWaypoints;
+    ASSERT_GE(total, 2);
+    EXPECT_EQ(text("RouteLevel"), "Level 14");
+    EXPECT_EQ(text("RouteCheckpoint"), "checkpoint 1/" + std::to_string(total));
+    EXPECT_TRUE(text("RouteSpeed").ends_with(" km/h")) << text("RouteSpeed");
+    platform::VehicleController* vehicle = platform::VehiclePackage::CurrentVehicle();
+    ASSERT_NE(vehicle, nullptr);
+    glm::vec3 offset =
+        route->currentWaypoint->GetTransform()->Position() - vehicle->GetTransform()->Position();
+    offset.y = 0.0f;
+    EXPECT_EQ(text("RouteDistance"),
+              std::to_string(static_cast<int>(std::lround(glm::length(offset)))) + " m");
+
+    // Driving into the first checkpoint turns the counter to the second.
+    vehicle->GetTransform()->SetPosition(route->currentWaypoint->GetTransform()->Position());
+    Frames(3);
+    EXPECT_EQ(text("RouteCheckpoint"), "checkpoint 2/" + std::to_string(total));
+
+    // On a 19.5:9 phone the HUD's corners and the thumb controls sit at the screen's edges, not
+    // inside a centred 16:9 band (which would leave 210 px on each side here).
+    Screen::SetSize(2340, 1080);
+    auto rect = [this](const char* name) {
+        return Active()->FindObject(name)->GetComponent<engine::RectTransform>()->ScreenRectangle();
+    };
+    EXPECT_GT(rect(content::race_buttons::Pause).Max().x, 2340.0f - 40.0f);
+    EXPECT_GT(rect("RouteCheckpoint").Max().x, 2340.0f - 250.0f);
+    EXPECT_LT(rect("CurrentTime").Min().x, 40.0f);
+    EXPECT_LT(rect("SteerLeft").Min().x, 60.0f);
+    EXPECT_GT(rect("Gas").Max().x, 2340.0f - 60.0f);
+    EXPECT_GT(rect(content::race_buttons::Pause).Max().y, 1080.0f - 40.0f);
+    Screen::Reset();
 }
 
 TEST_F(LevelScene, ABadLayoutFileIsLoggedAndTheSceneStillOffersItsScreens) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -39,8 +41,10 @@ protected:
     platform::VehicleController* Spawn(int number, float pitch = 0.0f, float roll = 0.0f, float z = 0.0f,
                                        float friction = 0.6f) {
         mNumber = number;
-        StartEngine({[=](engine::Scene& s) {
+        StartEngine({[=, this](engine::Scene& s) {
             TiltedGround(s, pitch, roll, 3000.0f, friction);
+            if (extras)
+                extras(s);
             content::VehicleTemplate made =
                 content::MakeVehicleTemplate(s, number, content::VehicleSpecs()[static_cast<size_t>(number)]);
             for (game::Furrow_Track* track : made.root->GetComponentsInChildren<game::Furrow_Track>())
@@ -70,6 +74,8 @@ protected:
     float HoldLeft() const { return vehicle->settings.startHoldSeconds + 0.05f; }
 
     platform::VehicleController* vehicle = nullptr;
+    /// More of the scene (obstacles), built after the ground by the next Spawn.
+    std::function<void(engine::Scene&)> extras;
 
 private:
     int mNumber = 0;

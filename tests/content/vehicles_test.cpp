@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "content/vehicle_catalog.h"
+#include "content/world_content.h"
 #include "engine/physics/rigidbody.h"
 #include "tests/content/vehicle_drive_fixture.h"
 
@@ -103,6 +104,63 @@ TEST_P(Slopes, StandsStillOnATenDegreeSideSlope) {
     Seconds(4.0f);
     const glm::vec3 moved = vehicle->GetTransform()->Position() - settled;
     EXPECT_LT(glm::length(moved), 0.03f) << content::kVehicleCatalog[static_cast<size_t>(number)].name;
+}
+
+TEST_P(Slopes, LetGoOnAFifteenDegreeSlopeItHoldsUntilTheThrottleReleasesIt) {
+    const int number = GetParam();
+    const char* name = content::kVehicleCatalog[static_cast<size_t>(number)].name;
+    // Pointing downhill, the harder case for a hold: nothing but the brakes keeps it there.
+    ASSERT_TRUE(Spawn(number, -15.0f));
+    Seconds(HoldLeft() + 0.5f);
+    const glm::vec3 held = vehicle->GetTransform()->Position();
+    Seconds(4.0f);
+    EXPECT_LT(glm::length(vehicle->GetTransform()->Position() - held), 0.1f) << name << " rolled away";
+    Drive(1.0f);
+    Seconds(3.0f);
+    EXPECT_GT(Along(*vehicle, held), 5.0f) << name << " the throttle releases the hold";
+}
+
+TEST_P(Slopes, DrivesAndTurnsAcrossAFifteenDegreeSideSlopeOnItsWheels) {
+    const int number = GetParam();
+    ASSERT_TRUE(Spawn(number, 0.0f, 15.0f));
+    const glm::vec3 slopeUp = engine::EulerToQuat({0.0f, 0.0f, 15.0f}) * glm::vec3(0, 1, 0);
+    Seconds(HoldLeft());
+    float lowest = 1.0f;
+    // Along the slope at full throttle, then a turn downhill and one uphill.
+    for (float steer : {0.0f, 1.0f, -1.0f}) {
+        Drive(1.0f, steer);
+        for (int f = 0; f < 150; ++f) {
+            Frames(1);
+            lowest = std::min(lowest, glm::dot(vehicle->GetTransform()->Up(), slopeUp));
+        }
+    }
+    EXPECT_GT(lowest, 0.7f) << content::kVehicleCatalog[static_cast<size_t>(number)].name << " tipped";
+}
+
+TEST_P(Slopes, ASmallRockUnderTheBodyOrAWheelDoesNotStopItDead) {
+    const int number = GetParam();
+    const char* name = content::kVehicleCatalog[static_cast<size_t>(number)].name;
+    // The smallest rocks the scenes scatter, under the middle of the body and under a wheel line.
+    for (float x : {0.0f, 0.8f}) {
+        extras = [x](engine::Scene& s) {
+            content::ObstacleLayout rock;
+            rock.kind = "rock";
+            rock.position = {x, 0.0f, 12.0f};
+            rock.size = {0.9f, 0.6f, 0.9f};
+            content::AddObstacle(s, rock);
+        };
+        ASSERT_TRUE(Spawn(number));
+        Seconds(HoldLeft());
+        Drive(1.0f);
+        Seconds(6.0f);
+        // It may be slowed or turned aside, but it gets past and keeps going.
+        const glm::vec3 at = vehicle->GetTransform()->Position();
+        EXPECT_GT(glm::length(glm::vec2(at.x, at.z)), 16.0f) << name << ", rock at x " << x;
+        EXPECT_GT(glm::length(vehicle->GetGameObject()->GetComponent<engine::Rigidbody>()->Velocity()), 3.0f)
+            << name << ", rock at x " << x << " at " << at.x << " " << at.y << " " << at.z << " up "
+            << vehicle->GetTransform()->Up().y;
+        mEngine.reset();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, Slopes, ::testing::Range(0, content::kVehicleCount));

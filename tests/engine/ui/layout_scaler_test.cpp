@@ -100,6 +100,49 @@ TEST_F(LayoutOnScreen, ThePointerFindsWidgetsWhereTheScaledLayoutPutsThem) {
     ExpectRect(button->GetComponent<RectTransform>()->LayoutRectangle(), {40, 60}, {260, 56});
 }
 
+TEST(LayoutScaler, AnchoredRectanglesKeepTheirDistanceToTheChosenScreenEdges) {
+    // A 150 px control 30 px from a reference corner, on each screen shape, anchored to each corner.
+    const ScreenRect control{{30, 30}, {150, 150}};
+    const ScreenRect farControl{{1100, 540}, {150, 150}};
+    for (const ScreenCase& c : kScreens) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+        const LayoutScaler scaler(c.screen);
+        ExpectRect(scaler.ToScreen(control, {0, 0}), glm::vec2(30 * c.scale), glm::vec2(150 * c.scale));
+        const ScreenRect topRight = scaler.ToScreen(farControl, {1, 1});
+        EXPECT_NEAR(c.screen.x - topRight.Max().x, 30 * c.scale, 1e-3f);
+        EXPECT_NEAR(c.screen.y - topRight.Max().y, 30 * c.scale, 1e-3f);
+        // Centred is the plain mapping, away from the edges.
+        ExpectRect(scaler.ToScreen(control, {0.5f, 0.5f}), c.offset + control.position * c.scale,
+                   control.size * c.scale);
+        for (glm::vec2 anchor :
+             {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(0.5f, 1), glm::vec2(0.25f, 0.75f)}) {
+            const ScreenRect back = scaler.ToLayout(scaler.ToScreen(control, anchor), anchor);
+            ExpectRect(back, control.position, control.size);
+        }
+    }
+}
+
+TEST_F(LayoutOnScreen, AnAnchoredGroupTakesItsChildrenToItsEdgeAndThePointerFindsThemThere) {
+    StartEngine({[](Scene& s) {
+        GameObject* group = s.CreateObject("Group");
+        auto* rect = group->AddComponent<RectTransform>();
+        rect->size = {1280, 720};
+        rect->screenAnchor = glm::vec2(1.0f, 0.0f);
+        GameObject* button = s.CreateObject("Button", group);
+        auto* buttonRect = button->AddComponent<RectTransform>();
+        buttonRect->anchoredPosition = {1100, 30};
+        buttonRect->size = {150, 150};
+        button->AddComponent<Image>();
+    }});
+    Screen::SetSize(2340, 1080);
+    GameObject* button = Active()->FindObject("Button");
+    const ScreenRect shown = button->GetComponent<RectTransform>()->ScreenRectangle();
+    ExpectRect(shown, {2340 - 180 * 1.5f, 45}, glm::vec2(150 * 1.5f));
+    EXPECT_EQ(EventSystem::WidgetAt(shown.Center()), button);
+    button->GetComponent<RectTransform>()->SetScreenRectangle(shown);
+    ExpectRect(button->GetComponent<RectTransform>()->LayoutRectangle(), {1100, 30}, {150, 150});
+}
+
 TEST_F(LayoutOnScreen, HierarchyOrderPutsChildrenWithTheirParentWhateverTheCreationOrder) {
     StartEngine({[](Scene& s) {
         GameObject* back = s.CreateObject("Back");

@@ -302,3 +302,82 @@ TEST_F(FurrowWorker, StopsAtApplicationQuit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(mPasses->passes.load(), passes);
 }
+
+namespace {
+
+/// Four wheels, each on a line of its own (front pair ahead of the rear pair, as on a vehicle),
+/// publishing into one surface every frame while the worker takes a pass only every few frames.
+struct WheelRun {
+    float frameSeconds;
+    int framesPerPass;
+};
+
+constexpr float kWheelX[4] = {-1.5f, -0.5f, 0.5f, 1.5f};
+constexpr float kWheelZ[4] = {0.0f, -2.5f, 0.0f, -2.5f};
+
+class FurrowWorkerRuts : public FurrowWorker, public ::testing::WithParamInterface<WheelRun> {};
+
+}  // namespace
+
+TEST_P(FurrowWorkerRuts, EveryWheelLeavesOneContinuousRut) {
+    const WheelRun run = GetParam();
+    constexpr int kFine = 81;  // vertices every 0.25 over -10..10
+    auto log = mPasses;
+    Furrow_Object* surface = StartGround(VertexGround(kFine, 20.0f, [log](Furrow_Object& f) {
+        f.frw_MultithreadingSupported = true;
+        f.frwRadius = 0.3f;
+        f.SetWorkerPassHook([log](const WorkerTrackRequest&) {
+            while (log->hold.load()) {
+                log->held = true;
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        });
+    }));
+    Frames(1);
+    HeldWorker worker{*mPasses};
+    ASSERT_TRUE(worker.Hold());
+    constexpr float kSpeed = 10.0f;  // m/s, from z -6 for 12 m
+    const int frames = static_cast<int>(std::lround(1.2f / run.frameSeconds));
+    for (int frame = 0; frame <= frames; ++frame) {
+        const float z = -6.0f + kSpeed * run.frameSeconds * static_cast<float>(frame);
+        for (int wheel = 0; wheel < 4; ++wheel) {
+            surface->PUBLIC_SCRIPTtype_CreateTrack({kWheelX[wheel], 0.0f, z + kWheelZ[wheel]}, 0.0f,
+                                                   {0, -1, 0});
+        }
+        mEngine->Tick(run.frameSeconds);
+        if (frame % run.framesPerPass == 0) {
+            // One pass (at least) on what is published now, then held again.
+            worker.Release();
+            ASSERT_TRUE(WaitForPasses(*surface, 2));
+            ASSERT_TRUE(worker.Hold());
+        }
+    }
+    worker.Release();
+    ASSERT_TRUE(WaitForPasses(*surface, 2));
+
+    const std::vector<glm::vec3> target = surface->storedVertices();
+    const std::vector<glm::vec3> base = surface->originalVertices();
+    auto pressed = [&](float x, float z) {
+        const int column = static_cast<int>(std::lround((x + 10.0f) / 0.25f));
+        const int row = static_cast<int>(std::lround((z + 10.0f) / 0.25f));
+        const size_t v = static_cast<size_t>(row * kFine + column);
+        return target[v].y < base[v].y - 0.5f;
+    };
+    for (int wheel = 0; wheel < 4; ++wheel) {
+        // Every vertex along the wheel's line, from where it started to where it stopped.
+        int gaps = 0;
+        for (float z = -6.0f + kWheelZ[wheel]; z <= 6.0f + kWheelZ[wheel]; z += 0.25f) {
+            gaps += !pressed(kWheelX[wheel], z);
+        }
+        EXPECT_EQ(gaps, 0) << "wheel " << wheel;
+    }
+    // Four ruts, not one band: the ground between the wheels is untouched.
+    for (float x : {-1.0f, 0.0f, 1.0f}) {
+        for (float z = -8.0f; z <= 6.0f; z += 0.25f) {
+            EXPECT_FALSE(pressed(x, z)) << x << " " << z;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FurrowWorkerRuts,
+                         ::testing::Values(WheelRun{1.0f / 30.0f, 3}, WheelRun{1.0f / 120.0f, 8}));
