@@ -582,14 +582,11 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(const std::filesystem::path
 }
 
 int PreferenceStore::CommitHook(void* self) {
+    // The committing thread's own copy, taken under the lock before the commit: taking the lock
+    // here, inside SQLite's, would order the two locks against Open's.
     auto* store = static_cast<PreferenceStore*>(self);
-    std::function<void()> hook;
-    {
-        std::lock_guard lock(store->mMutex);
-        hook = store->mBeforeCommit;
-    }
-    if (hook) {
-        hook();
+    if (store->mCommittingHook) {
+        store->mCommittingHook();
     }
     return 0;
 }
@@ -1024,6 +1021,7 @@ bool PreferenceStore::CommitNext(std::unique_lock<std::mutex>& lock) {
     CommitGroup group = std::move(mQueue.front());
     mQueue.pop_front();
     mCommitting = true;
+    mCommittingHook = mBeforeCommit;
     // The disk is slow: the game reads and writes the mirror meanwhile.
     lock.unlock();
     const bool ok = CommitGroupToFile(group);

@@ -237,6 +237,9 @@ private:
     std::unique_ptr<Statement> mDeleteAll;
     std::uint64_t mCommits = 0;
     std::function<void()> mBeforeCommit;
+    // mBeforeCommit as the thread that commits took it; only that thread reads it, between taking
+    // a group and settling it.
+    std::function<void()> mCommittingHook;
     std::function<void()> mBeforeFileStep;
     // Groups waiting for the file, in order; how many were queued and how many are settled.
     std::deque<CommitGroup> mQueue;
