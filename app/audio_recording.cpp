@@ -7,12 +7,12 @@
 
 #include "engine/audio/audio_file.h"
 #include "engine/log/log.h"
-#include "platform/desktop/audio/open_al_audio.h"
+#include "platform/sdl/open_al_audio.h"
 
 namespace app {
 
 AudioRecording::AudioRecording(std::filesystem::path file)
-    : mFile(std::move(file)), mAudio(platform::desktop::OpenAlAudio::OpenLoopback(kRate)) {
+    : mFile(std::move(file)), mAudio(platform::sdl::OpenAlAudio::OpenLoopback(kRate)) {
     if (!mAudio)
         engine::Log::Error("the sound of this run cannot be recorded to " + mFile.string());
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform::desktop {
+namespace platform::sdl {
 class OpenAlAudio;
 }
 
@@ -29,7 +29,7 @@ public:
 private:
     static constexpr int kRate = 48000;
     std::filesystem::path mFile;
-    std::unique_ptr<platform::desktop::OpenAlAudio> mAudio;
+    std::unique_ptr<platform::sdl::OpenAlAudio> mAudio;
     std::vector<int16_t> mSamples;
     double mSeconds = 0.0;
     float mPeak = 0.0f;

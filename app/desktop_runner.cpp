@@ -11,12 +11,13 @@
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
-#include "platform/desktop/desktop_front_end.h"
+#include "game/state/saved_keys.h"
+#include "platform/sdl/front_end.h"
 
 namespace app {
 
 int RunWindowed(const RunOptions& options) {
-    platform::desktop::DesktopSettings desktop;
+    platform::sdl::FrontEndSettings desktop;
     desktop.window.width = options.windowWidth;
     desktop.window.height = options.windowHeight;
     desktop.window.fullscreen = options.fullscreen;
@@ -38,11 +39,12 @@ int RunWindowed(const RunOptions& options) {
     if (!script.Valid()) {
         return 2;
     }
-    platform::desktop::DesktopFrontEnd frontEnd;
+    platform::sdl::FrontEnd frontEnd;
     if (!frontEnd.Open(desktop)) {
         return 1;
     }
 
+    engine::Prefs().SetSettings(game::SavedGameStoreSettings());
     engine::SetPrefsFile(engine::PrefsFileIn(options.dataDir));
     engine::EngineSettings settings;
     settings.frameSeconds = options.frameSeconds;
@@ -95,6 +97,7 @@ int RunWindowed(const RunOptions& options) {
     }
     script.ExportCanvas();
     engine.Shutdown();
+    engine::Prefs().Close();
     engine::Log::Info("run ended after " + std::to_string(engine::Time::FrameCount()) + " frames");
     if (shots.Pending() > 0) {
         engine::Log::Warning(std::to_string(shots.Pending()) +

@@ -4,19 +4,19 @@
 
 #include "engine/core/engine_loop.h"
 #include "engine/input/input.h"
-#include "platform/desktop/audio/open_al_audio.h"
-#include "platform/desktop/desktop_front_end.h"
-#include "platform/desktop/sdl_input.h"
 #include "platform/review/local_review_manager.h"
+#include "platform/sdl/front_end.h"
+#include "platform/sdl/open_al_audio.h"
+#include "platform/sdl/sdl_input.h"
 
 namespace app {
 
-void AddDesktopServices(platform::desktop::DesktopFrontEnd& frontEnd, engine::Engine& engine) {
+void AddDesktopServices(platform::sdl::FrontEnd& frontEnd, engine::Engine& engine) {
     // Each service is added here: frontEnd.AddService (stepped each frame, told about suspension),
     // frontEnd.AddEventSink (the window's events), frontEnd.AddOverlay (drawn over the scene) and
     // the engine's frame hooks.
-    auto input = std::make_shared<platform::desktop::SdlInput>();
-    platform::desktop::SdlWindow& window = frontEnd.Window();
+    auto input = std::make_shared<platform::sdl::SdlInput>();
+    platform::sdl::SdlWindow& window = frontEnd.Window();
     input->SetWindowSize({window.Width(), window.Height()},
                          {window.DrawableWidth(), window.DrawableHeight()});
     frontEnd.AddEventSink(input.get());
@@ -26,7 +26,7 @@ void AddDesktopServices(platform::desktop::DesktopFrontEnd& frontEnd, engine::En
     platform::LocalReview().launchSeconds = 24.0 * 3600.0;
 
     // The sound device pauses itself on the window's minimise and focus events.
-    std::shared_ptr<platform::desktop::OpenAlAudio> audio = platform::desktop::OpenAlAudio::OpenDevice();
+    std::shared_ptr<platform::sdl::OpenAlAudio> audio = platform::sdl::OpenAlAudio::OpenDevice();
     if (audio) {
         frontEnd.AddEventSink(audio.get());
         frontEnd.KeepAlive(audio);

@@ -4,8 +4,8 @@ namespace engine {
 class Engine;
 }
 
-namespace platform::desktop {
-class DesktopFrontEnd;
+namespace platform::sdl {
+class FrontEnd;
 }
 
 namespace app {
@@ -13,6 +13,6 @@ namespace app {
 /// Makes the desktop front end's services beside the window (the input devices, the sound device)
 /// and hands them to the front end and the engine. Called once the window and the engine exist,
 /// before the first scene opens. (The interface over the scene is the front end's own.)
-void AddDesktopServices(platform::desktop::DesktopFrontEnd& frontEnd, engine::Engine& engine);
+void AddDesktopServices(platform::sdl::FrontEnd& frontEnd, engine::Engine& engine);
 
 }  // namespace app

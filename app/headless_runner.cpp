@@ -9,6 +9,7 @@
 #include "engine/core/engine_loop.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
+#include "game/state/saved_keys.h"
 
 namespace app {
 
@@ -18,11 +19,12 @@ int RunHeadless(const RunOptions& options) {
     if (!script.Valid()) {
         return 2;
     }
+    engine::Prefs().SetSettings(game::SavedGameStoreSettings());
     engine::SetPrefsFile(engine::PrefsFileIn(options.dataDir));
     engine::EngineSettings settings;
-    settings.frameSeconds = options.frameSeconds > 0.0f  ? options.frameSeconds
-                            : options.autopilot ? kAutopilotFrameSeconds
-                                                : 1.0f / 60.0f;
+    settings.frameSeconds = options.frameSeconds > 0.0f ? options.frameSeconds
+                            : options.autopilot         ? kAutopilotFrameSeconds
+                                                        : 1.0f / 60.0f;
     engine::Engine engine(content::BuildList(), settings);
     if (!engine.Start(0)) {
         engine::Log::Error("the boot scene could not be opened");
@@ -42,6 +44,7 @@ int RunHeadless(const RunOptions& options) {
     if (recording)
         recording->Finish();
     engine.Shutdown();
+    engine::Prefs().Close();
     engine::Log::Info("run ended after " + std::to_string(engine::Time::FrameCount()) + " frames");
     return script.ExitCode();
 }

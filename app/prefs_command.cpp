@@ -1,5 +1,9 @@
 #include "app/prefs_command.h"
 
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
 #include "engine/prefs/preference_store.h"
 
 namespace app {
@@ -16,15 +20,51 @@ bool Load(const std::filesystem::path& dataDir, engine::PreferenceStore& store, 
     return false;
 }
 
+// A key or a text as one line can show it: a control character (a newline would forge a line of
+// its own) and the backslash are written as escapes.
+std::string Escaped(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char escape[5];
+                    std::snprintf(escape, sizeof escape, "\\x%02x", c);
+                    out += escape;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int PrefsList(const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
     engine::PreferenceStore store;
     if (!Load(dataDir, store, err))
         return 1;
-    for (const engine::PrefEntry& entry : store.Entries()) {
-        out << entry.key << ' ' << engine::PrefTypeName(entry.Type()) << ' '
-            << engine::PrefValueText(entry.value) << '\n';
+    const std::vector<engine::PrefEntry> entries = store.Entries();
+    if (entries.empty()) {
+        // Also a store whose creation was cut short, which the game starts as new.
+        err << "offroad prefs: " << engine::PrefsFileIn(dataDir).string() << ": empty store\n";
+    }
+    for (const engine::PrefEntry& entry : entries) {
+        out << Escaped(entry.key) << ' ' << engine::PrefTypeName(entry.Type()) << ' '
+            << Escaped(engine::PrefValueText(entry.value)) << '\n';
     }
     return 0;
 }

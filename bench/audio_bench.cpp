@@ -11,7 +11,7 @@
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
 #include "game/state/saved_keys.h"
-#include "platform/desktop/audio/open_al_audio.h"
+#include "platform/sdl/open_al_audio.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ struct Level {
             {"level",
              [](engine::Scene& s) { content::BuildLevelSceneFromFile(s, content::LevelLayoutFile(2)); }}});
         engine->Start(0);
-        audio = platform::desktop::OpenAlAudio::OpenLoopback(kRate);
+        audio = platform::sdl::OpenAlAudio::OpenLoopback(kRate);
         for (int i = 0; i < 120; ++i)
             Frame();
     }
@@ -39,7 +39,7 @@ struct Level {
         }
     }
     std::unique_ptr<engine::Engine> engine;
-    std::unique_ptr<platform::desktop::OpenAlAudio> audio;
+    std::unique_ptr<platform::sdl::OpenAlAudio> audio;
 };
 
 Level& Shared() {

@@ -18,8 +18,8 @@
 #include "engine/core/engine_loop.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
-#include "platform/desktop/desktop_front_end.h"
-#include "platform/desktop/gl.h"
+#include "platform/gpu/gl.h"
+#include "platform/sdl/front_end.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ struct RaceInWindow {
             engine::SetPrefsFile(engine::PrefsFileIn(dataDir));
         }
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        platform::desktop::DesktopSettings settings;
+        platform::sdl::FrontEndSettings settings;
         settings.window.vsync = false;
         ready = frontEnd.Open(settings);
         engine = std::make_unique<engine::Engine>(content::BuildList());
@@ -58,7 +58,7 @@ struct RaceInWindow {
     }
 
     std::filesystem::path dataDir;
-    platform::desktop::DesktopFrontEnd frontEnd;
+    platform::sdl::FrontEnd frontEnd;
     std::unique_ptr<engine::Engine> engine;
     app::Autopilot pilot;
     bool ready = false;
@@ -89,7 +89,7 @@ void BM_RaceFrame(benchmark::State& state) {
         race.frontEnd.Draw(race.engine->Scenes().ActiveScene());
         glFinish();
         drawSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        const platform::desktop::SceneRenderer& renderer = race.frontEnd.Renderer();
+        const platform::gpu::SceneRenderer& renderer = race.frontEnd.Renderer();
         rendererCpu += renderer.LastCpuSeconds();
         drawCalls += renderer.LastFrame().drawCalls;
         uploaded += static_cast<double>(renderer.LastFrame().uploadedBytes);

@@ -18,11 +18,11 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
-#include "platform/desktop/ui/font_atlas.h"
-#include "platform/desktop/ui/ui_batcher.h"
-#include "platform/desktop/ui/widget_painter.h"
+#include "platform/interface/font_atlas.h"
+#include "platform/interface/ui_batcher.h"
+#include "platform/interface/widget_painter.h"
 
-using namespace platform::desktop;
+using namespace platform::interface;
 
 namespace {
 

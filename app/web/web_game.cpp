@@ -6,13 +6,15 @@
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
+#include "game/state/saved_keys.h"
+#include "platform/web/web_files.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_tilt.h"
 
 namespace app {
 
 bool WebGame::Open() {
-    platform::desktop::DesktopSettings settings;
+    platform::sdl::FrontEndSettings settings;
     const glm::ivec2 page = platform::web::PageSize();
     settings.window.width = page.x;
     settings.window.height = page.y;
@@ -24,6 +26,13 @@ bool WebGame::Open() {
         platform::web::TellPage("no-gl");
         return false;
     }
+    engine::PreferenceStoreSettings store = game::SavedGameStoreSettings();
+    store.afterCommit = [] {
+        if (!platform::web::WebFiles::CarryCommit()) {
+            engine::Log::Warning("a saved commit did not reach the browser's storage");
+        }
+    };
+    engine::Prefs().SetSettings(std::move(store));
     engine::SetPrefsFile(engine::PrefsFileIn(platform::web::WebFiles::DataDir()));
     if (!platform::web::WebFiles::Persistent()) {
         engine::Log::Warning("the browser keeps no files for this page: progress lasts this session only");
@@ -41,7 +50,6 @@ bool WebGame::Open() {
     mEngine->AddFrameEndHook([this] {
         mFrontEnd.Draw(mEngine->Scenes().ActiveScene());
         mFrontEnd.Present();
-        mFiles.Step(engine::Prefs().CommitCount());
     });
     mLast = std::chrono::steady_clock::now();
     return true;

@@ -4,8 +4,7 @@
 #include <memory>
 
 #include "engine/core/engine_loop.h"
-#include "platform/desktop/desktop_front_end.h"
-#include "platform/web/web_files.h"
+#include "platform/sdl/front_end.h"
 
 namespace app {
 
@@ -20,14 +19,12 @@ public:
     /// Opens the canvas's GL context, the saved game and the boot scene; false, logged, when the
     /// browser offers no WebGL 2 or the boot scene cannot open.
     bool Open();
-    /// One frame: the page's events, the engine's frame, the drawing, the saved game carried to
-    /// IndexedDB when it committed.
+    /// One frame: the page's events, the engine's frame, the drawing.
     void Frame();
 
 private:
-    platform::desktop::DesktopFrontEnd mFrontEnd;
+    platform::sdl::FrontEnd mFrontEnd;
     std::unique_ptr<engine::Engine> mEngine;
-    platform::web::WebFiles mFiles;
     std::chrono::steady_clock::time_point mLast;
     bool mFirstFrameTold = false;
 };

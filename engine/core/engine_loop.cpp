@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "engine/log/log.h"
+#include "engine/prefs/preference_store.h"
 
 namespace engine {
 namespace {
@@ -86,6 +87,8 @@ void Engine::Shutdown() {
     if (Scene* scene = mScenes.ActiveScene())
         scene->RunApplicationQuit();
     mScenes.UnloadActive();
+    // Quitting waits for the saved game's last commits.
+    Prefs().Flush();
 }
 
 }  // namespace engine

@@ -15,8 +15,17 @@ struct ObjectId {
     friend bool operator==(ObjectId a, ObjectId b) = default;
 };
 
+/// Hash of an id for unordered containers. The index and generation are joined in 64 bits first:
+/// shifting a 32-bit size_t by 32 is undefined, and where size_t is that narrow a multiplicative
+/// mix keeps both halves in the 32 bits kept.
 struct ObjectIdHash {
-    size_t operator()(ObjectId id) const { return (size_t(id.index) << 32) ^ id.generation; }
+    size_t operator()(ObjectId id) const {
+        const uint64_t key = (uint64_t{id.index} << 32) ^ id.generation;
+        if constexpr (sizeof(size_t) >= sizeof(uint64_t))
+            return static_cast<size_t>(key);
+        else
+            return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
+    }
 };
 
 /// Base of everything a handle can point at (game objects and components). Main thread only.

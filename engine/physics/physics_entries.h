@@ -48,6 +48,11 @@ struct Owner {
     ColliderEntry* collider = nullptr;  ///< a collider with its own object (static or trigger)
 };
 
+/// The owner a Bullet collision object was given (null for one the engine did not make).
+inline Owner* OwnerOf(const btCollisionObject* object) {
+    return object ? static_cast<Owner*>(object->getUserPointer()) : nullptr;
+}
+
 struct ColliderEntry {
     Collider* collider = nullptr;
     ObjectId id;

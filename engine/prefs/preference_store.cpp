@@ -1,17 +1,21 @@
 #include "engine/prefs/preference_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <fstream>
-#include <limits>
 
+#include "engine/data/file_bytes.h"
 #include "engine/log/log.h"
+#include "engine/prefs/store_files.h"
+#include "engine/prefs/store_salvage.h"
 
 namespace engine {
 namespace {
@@ -21,6 +25,9 @@ constexpr int kApplicationId = 0x4F525046;
 constexpr const char* kTableSql =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL CHECK(type BETWEEN 0 AND 2), "
     "value NOT NULL) WITHOUT ROWID";
+constexpr const char* kUpsertSql = "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)";
+// The header of a store file; a saved game is small, a file past this is not one.
+constexpr std::uintmax_t kMaxStoreBytes = 1u << 30;
 
 bool SameValue(const PrefValue& a, const PrefValue& b) {
     if (a.index() != b.index()) {
@@ -31,55 +38,6 @@ bool SameValue(const PrefValue& a, const PrefValue& b) {
         return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
     }
     return a == b;
-}
-
-std::string Stamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-    return text;
-}
-
-std::filesystem::path WithSuffix(const std::filesystem::path& file, std::string_view suffix) {
-    return std::filesystem::path(file.string() + std::string(suffix));
-}
-
-bool AnyFileOf(const std::filesystem::path& file) {
-    std::error_code ec;
-    return std::filesystem::exists(file, ec) || std::filesystem::exists(WithSuffix(file, "-wal"), ec) ||
-           std::filesystem::exists(WithSuffix(file, "-journal"), ec);
-}
-
-// Renames the store and its journals out of the way (a stale write-ahead log left next to a
-// fresh file would be replayed into it). Returns the new name, or empty when the rename failed.
-std::filesystem::path MoveAside(const std::filesystem::path& file, std::string& error) {
-    std::string base = file.string() + ".damaged-" + Stamp();
-    std::filesystem::path aside = base;
-    std::error_code ec;
-    for (int n = 2; AnyFileOf(aside); ++n) {
-        aside = base + "-" + std::to_string(n);
-    }
-    if (std::filesystem::exists(file, ec)) {
-        std::filesystem::rename(file, aside, ec);
-        if (ec) {
-            error = ec.message();
-            return {};
-        }
-    }
-    for (std::string_view journal : {"-wal", "-journal"}) {
-        std::filesystem::path from = WithSuffix(file, journal);
-        if (std::filesystem::exists(from, ec)) {
-            std::filesystem::rename(from, WithSuffix(aside, journal), ec);
-            if (ec) {
-                error = ec.message();
-                return {};
-            }
-        }
-    }
-    std::filesystem::remove(WithSuffix(file, "-shm"), ec);
-    return aside;
 }
 
 // Runs a statement to its end and joins the first column of its rows with "; ". Returns SQLITE_OK
@@ -98,6 +56,98 @@ int Query(sqlite3* db, const char* sql, std::string& out) {
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Binds a value for the upsert statement's third parameter; the statement must run before the
+// value goes.
+void BindValue(sqlite3_stmt* s, const PrefValue& value) {
+    if (const std::int32_t* number = std::get_if<std::int32_t>(&value)) {
+        sqlite3_bind_int(s, 3, *number);
+    } else if (const float* real = std::get_if<float>(&value)) {
+        if (*real != *real) {
+            // SQLite turns a NaN into NULL; keep its bits instead.
+            sqlite3_bind_blob(s, 3, real, sizeof(float), SQLITE_STATIC);
+        } else {
+            sqlite3_bind_double(s, 3, *real);
+        }
+    } else {
+        const std::string& text = std::get<std::string>(value);
+        sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+}
+
+void BindUpsert(sqlite3_stmt* s, std::string_view key, const PrefValue& value) {
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(s, 2, static_cast<int>(value.index()));
+    BindValue(s, value);
+}
+
+// What a failed SQLite call says about the file. Only an answer that proves the file is not a
+// valid store counts as damage: any other failure may pass (space, permission, a lock), and a
+// file moved aside on a guess is a saved game lost.
+enum class FailureKind { Damaged, Busy, Unavailable };
+
+FailureKind Classify(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+        case SQLITE_SCHEMA:
+        case SQLITE_MISMATCH:
+            return FailureKind::Damaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return FailureKind::Busy;
+        default:
+            return FailureKind::Unavailable;
+    }
+}
+
+// The two header bytes SQLite documents at offsets 18 and 19: the file format's write and read
+// versions, 1 (rollback journal) or 2 (write-ahead log). A larger write version makes SQLite treat
+// the file as read-only for good; nothing is wrong with the disk. Reads the bytes directly, so a
+// file that SQLite would reject anyway needs no special case. Empty when the file has no header.
+std::optional<std::pair<int, int>> HeaderVersions(const std::filesystem::path& file) {
+    std::string bytes;
+    std::string error;
+    if (!ReadRegularFile(file, kMaxStoreBytes, bytes, error) || bytes.size() < 100 ||
+        std::memcmp(bytes.data(), "SQLite format 3", 16) != 0) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<unsigned char>(bytes[18]), static_cast<unsigned char>(bytes[19])};
+}
+
+// Integrity check lines that concern single rows the loader skips anyway (a type outside 0..2, a
+// missing value): such a row costs its own key, never the whole store.
+bool IsRowConstraintLine(std::string_view line) {
+    return line.starts_with("CHECK constraint failed in prefs") || line.starts_with("NULL value in prefs.");
+}
+
+std::string KeysText(size_t count) {
+    return std::to_string(count) + (count == 1 ? " key" : " keys");
+}
+
+// "carrying the 37 keys that still read; 2 lost (GameScore, ...)" for the set-aside message.
+std::string CarriedText(const SalvagedValues& salvaged) {
+    std::string text = salvaged.values.empty() ? " carrying no key (none could be read)"
+                                               : " carrying the " + KeysText(salvaged.values.size()) +
+                                                     " that could still be read";
+    text += "; " + KeysText(salvaged.lost.size()) + " lost";
+    if (!salvaged.lost.empty()) {
+        text += " (";
+        int shown = 0;
+        for (const std::string& key : salvaged.lost) {
+            if (shown == 5) {
+                text += ", ...";
+                break;
+            }
+            text += (shown++ == 0 ? "" : ", ") + key;
+        }
+        text += ")";
+    }
+    if (!salvaged.complete && !salvaged.values.empty())
+        text += ", and any others on its unreadable pages";
+    return text;
 }
 
 }  // namespace
@@ -130,15 +180,35 @@ struct PreferenceStore::Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
-PreferenceStore::PreferenceStore(PreferenceStoreSettings settings) : mSettings(std::move(settings)) {}
+PreferenceStore::PreferenceStore(PreferenceStoreSettings settings)
+    : mSettings(settings), mNextSettings(std::move(settings)) {}
 
 PreferenceStore::~PreferenceStore() {
     Close();
 }
 
-bool PreferenceStore::Open(const std::filesystem::path& file) {
+void PreferenceStore::SetSettings(PreferenceStoreSettings settings) {
     std::lock_guard lock(mMutex);
-    CloseLocked();
+    mNextSettings = std::move(settings);
+}
+
+bool PreferenceStore::Open(const std::filesystem::path& file) {
+    Close();
+    std::lock_guard lock(mMutex);
+    mSettings = mNextSettings;
+    const bool ok = OpenLocked(file);
+    if (!ok) {
+        // Memory-only: nothing of this session reaches the folder, so another game may have it.
+        ReleaseFolder();
+    }
+    if (ok && mSettings.writerThread) {
+        mStopWriter = false;
+        mWriter = std::thread([this] { WriterLoop(); });
+    }
+    return ok;
+}
+
+bool PreferenceStore::OpenLocked(const std::filesystem::path& file) {
     std::error_code ec;
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), ec);
@@ -149,113 +219,242 @@ bool PreferenceStore::Open(const std::filesystem::path& file) {
             return false;
         }
     }
+    if (mSettings.lockFolder && !LockFolder(file)) {
+        std::string readError;
+        const bool read = LoadAnyReadOnly(file, readError);
+        Log::Warning("Preference store " + file.string() + ": another game is using the folder " +
+                     file.parent_path().string() + "; this one plays from memory and saves nothing" +
+                     (read ? " (the saved values were read)" : ""));
+        mStatus = PrefsOpenStatus::Unavailable;
+        return false;
+    }
+    bool fresh = false;
+    if (std::filesystem::exists(WithSuffix(file, ".fresh"), ec)) {
+        // A set-aside cut short after its fresh store was complete: finish the switch, so neither
+        // the old file nor the carried values are lost.
+        std::filesystem::path aside;
+        std::string error;
+        if (!FinishSetAside(file, aside, error)) {
+            Log::Error("Preference store " + file.string() +
+                       ": cannot finish setting a damaged store aside (" + error +
+                       "); keeping preferences in memory only");
+            LoadAnyReadOnly(WithSuffix(file, ".fresh"), error);
+            mStatus = PrefsOpenStatus::Unavailable;
+            return false;
+        }
+        Log::Warning("Preference store " + file.string() +
+                     ": finished setting a damaged store aside, which a stop had interrupted" +
+                     (aside.empty() ? std::string() : "; moved it to " + aside.string()));
+        fresh = true;
+    }
+    if (!MoveFoldersAside(file)) {
+        mStatus = PrefsOpenStatus::Unavailable;
+        return false;
+    }
     std::string reason;
-    OpenResult result = TryOpen(file, reason);
+    SalvagedValues salvaged;
+    OpenResult result = TryOpen(file, reason, &salvaged);
     if (result == OpenResult::Ok) {
-        mStatus = PrefsOpenStatus::Ok;
+        mStatus = fresh ? PrefsOpenStatus::Fresh : PrefsOpenStatus::Ok;
         return true;
     }
     if (result == OpenResult::Busy || result == OpenResult::Unavailable) {
         // The file is not damaged: a full disk, a permission or another process is passing, so the
         // file must stay where the next start finds it. What it holds is still shown this session.
         std::string readError;
-        const bool read = LoadReadOnly(file, false, readError) || LoadReadOnly(file, true, readError);
+        const bool read = LoadAnyReadOnly(file, readError);
         Log::Warning("Preference store " + file.string() + " cannot be used now (" + reason +
                      "); the file is left as it is and preferences are kept in memory only this session" +
                      (read ? " (its values were read)" : ""));
         mStatus = PrefsOpenStatus::Unavailable;
         return false;
     }
-    // Damaged or refusing writes: keep it aside for inspection and start a fresh store, carrying
-    // over whatever values could be read from it.
-    std::map<std::string, PrefValue, std::less<>> carried;
-    if (result == OpenResult::Unwritable) {
-        carried.swap(mValues);
+    return SetAside(file, reason, salvaged);
+}
+
+bool PreferenceStore::LockFolder(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        // Nothing to lock means nothing another game could share either; the open says the rest.
+        return true;
     }
-    CloseLocked();
-    if (AnyFileOf(file)) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        close(fd);
+        // A file system without locks cannot tell: play on as before locks existed.
+        return !held;
+    }
+    mFolderLock = fd;
+    return true;
+}
+
+bool PreferenceStore::MoveFoldersAside(const std::filesystem::path& file) {
+    auto notAFile = [](const std::filesystem::path& path) {
+        std::error_code ec;
+        const std::filesystem::file_status status = std::filesystem::status(path, ec);
+        return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+    };
+    // A folder (or a FIFO, a device) where the file or one of its journals belongs would make every
+    // session play from memory: it is damage like any other, moved aside under its own name.
+    for (std::string_view suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::filesystem::path path = WithSuffix(file, suffix);
+        if (!notAFile(path))
+            continue;
         std::string error;
-        std::filesystem::path aside = MoveAside(file, error);
+        std::filesystem::path aside;
+        if (suffix.empty()) {
+            // The file's journals cannot belong to a folder: they go with it.
+            aside = MoveAside(file, error);
+        } else {
+            aside = DamagedName(path);
+            std::error_code ec;
+            std::filesystem::rename(path, aside, ec);
+            if (ec) {
+                aside.clear();
+                error = ec.message();
+            }
+            SyncFolder(file.parent_path());
+        }
         if (aside.empty()) {
-            Log::Error("Preference store " + file.string() + " is damaged (" + reason +
-                       ") and cannot be moved aside (" + error + "); keeping preferences in memory only");
-            mValues.swap(carried);
-            mStatus = PrefsOpenStatus::Unavailable;
+            Log::Error("Preference store: " + path.string() + " is not a file and cannot be moved aside (" +
+                       error + "); keeping preferences in memory only");
             return false;
         }
-        Log::Warning(
-            "Preference store " + file.string() + " is damaged (" + reason + "); moved it to " +
-            aside.string() + " and started a fresh store" +
-            (carried.empty() ? "" : " with the " + std::to_string(carried.size()) + " values it held"));
-        result = TryOpen(file, reason);
-        if (result == OpenResult::Ok) {
-            mStatus = PrefsOpenStatus::Fresh;
-            if (!carried.empty()) {
-                mValues.swap(carried);
-                WriteAllLocked();
-            }
-            return true;
-        }
-        CloseLocked();
+        Log::Warning("Preference store: " + path.string() +
+                     " is not a file (a folder or a device in its place); " + "moved it to " +
+                     aside.string());
     }
-    Log::Error("Preference store " + file.string() + " cannot be created (" + reason +
+    return true;
+}
+
+bool PreferenceStore::SetAside(const std::filesystem::path& file, const std::string& reason,
+                               SalvagedValues& salvaged) {
+    // The fresh store is complete and durable under a temporary name before anything of the old
+    // one moves: at every step the folder holds the old file or the complete fresh one.
+    const std::filesystem::path building = WithSuffix(file, ".fresh-new");
+    const std::filesystem::path fresh = WithSuffix(file, ".fresh");
+    std::error_code ec;
+    std::filesystem::remove(building, ec);
+    std::filesystem::remove(WithSuffix(building, "-journal"), ec);
+    std::string error;
+    if (!BuildFresh(building, salvaged.values, error)) {
+        std::filesystem::remove(building, ec);
+        std::filesystem::remove(WithSuffix(building, "-journal"), ec);
+        Log::Error("Preference store " + file.string() + " is damaged (" + reason +
+                   ") but no fresh store can be written (" + error +
+                   "); the file is left as it is and preferences are kept in memory only this session");
+        mValues = std::move(salvaged.values);
+        mStatus = PrefsOpenStatus::Unavailable;
+        return false;
+    }
+    FileStep();
+    std::filesystem::rename(building, fresh, ec);
+    SyncFolder(file.parent_path());
+    std::filesystem::path aside;
+    if (ec || !FinishSetAside(file, aside, error)) {
+        Log::Error("Preference store " + file.string() + " is damaged (" + reason +
+                   ") and cannot be moved aside (" + (ec ? ec.message() : error) +
+                   "); keeping preferences in memory only");
+        mValues = std::move(salvaged.values);
+        mStatus = PrefsOpenStatus::Unavailable;
+        return false;
+    }
+    Log::Warning("Preference store " + file.string() + " is damaged (" + reason + "); moved it to " +
+                 aside.string() + " and started a fresh store" + CarriedText(salvaged));
+    std::string openReason;
+    if (TryOpen(file, openReason, nullptr) == OpenResult::Ok) {
+        mStatus = PrefsOpenStatus::Fresh;
+        return true;
+    }
+    CloseLocked();
+    Log::Error("Preference store " + file.string() + " cannot be created (" + openReason +
                "); keeping preferences in memory only");
-    mValues.swap(carried);
+    mValues = std::move(salvaged.values);
     mStatus = PrefsOpenStatus::Unavailable;
     return false;
 }
 
-namespace {
-
-// What a failed SQLite call says about the file. Only an answer that proves the file is not a
-// valid store counts as damage: any other failure may pass (space, permission, a lock), and a
-// file moved aside on a guess is a saved game lost.
-enum class FailureKind { Damaged, Busy, Unavailable };
-
-FailureKind Classify(int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-        case SQLITE_FORMAT:
-        case SQLITE_SCHEMA:
-        case SQLITE_MISMATCH:
-            return FailureKind::Damaged;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return FailureKind::Busy;
-        default:
-            return FailureKind::Unavailable;
+bool PreferenceStore::FinishSetAside(const std::filesystem::path& file, std::filesystem::path& aside,
+                                     std::string& error) {
+    aside.clear();
+    if (AnyFileOf(file)) {
+        aside = MoveAside(file, error, [this] { FileStep(); });
+        if (aside.empty())
+            return false;
     }
-}
-
-// The two header bytes SQLite documents at offsets 18 and 19: the file format's write and read
-// versions, 1 (rollback journal) or 2 (write-ahead log). A larger write version makes SQLite treat
-// the file as read-only for good; nothing is wrong with the disk. Reads the bytes directly, so a
-// file that SQLite would reject anyway needs no special case. Empty when the file has no header.
-std::optional<std::pair<int, int>> HeaderVersions(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    char header[100];
-    if (!in.read(header, sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) {
-        return std::nullopt;
+    std::error_code ec;
+    std::filesystem::remove(WithSuffix(file, "-shm"), ec);
+    FileStep();
+    std::filesystem::rename(WithSuffix(file, ".fresh"), file, ec);
+    if (ec) {
+        error = ec.message();
+        return false;
     }
-    return std::pair{static_cast<unsigned char>(header[18]), static_cast<unsigned char>(header[19])};
+    SyncFolder(file.parent_path());
+    return true;
 }
 
-// Integrity check lines that concern single rows the loader skips anyway (a type outside 0..2, a
-// missing value): such a row costs its own key, never the whole store.
-bool IsRowConstraintLine(std::string_view line) {
-    return line.starts_with("CHECK constraint failed in prefs") || line.starts_with("NULL value in prefs.");
+bool PreferenceStore::BuildFresh(const std::filesystem::path& file,
+                                 const std::map<std::string, PrefValue, std::less<>>& values,
+                                 std::string& error) {
+    sqlite3* db = nullptr;
+    const char* vfs = mSettings.vfs.empty() ? nullptr : mSettings.vfs.c_str();
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
+    auto failed = [&](const char* what) {
+        error = std::string(what) + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        if (db != nullptr && sqlite3_get_autocommit(db) == 0)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        return false;
+    };
+    if (rc != SQLITE_OK)
+        return failed("open");
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_commit_hook(db, &PreferenceStore::FileStepHook, this);
+    // A rollback journal, so the committed store is this one file, ready to be renamed.
+    const std::string script =
+        "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE; " + std::string(kTableSql) +
+        "; PRAGMA application_id=" + std::to_string(kApplicationId) + "; PRAGMA user_version=1";
+    if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed("create");
+    sqlite3_stmt* upsert = nullptr;
+    if (sqlite3_prepare_v2(db, kUpsertSql, -1, &upsert, nullptr) != SQLITE_OK)
+        return failed("prepare");
+    for (const auto& [key, value] : values) {
+        BindUpsert(upsert, key, value);
+        rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        sqlite3_clear_bindings(upsert);
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(upsert);
+            return failed("write");
+        }
+    }
+    sqlite3_finalize(upsert);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed("commit");
+    rc = sqlite3_close_v2(db);
+    db = nullptr;
+    if (rc != SQLITE_OK) {
+        error = std::string("close: ") + sqlite3_errstr(rc);
+        return false;
+    }
+    return true;
 }
 
-}  // namespace
-
-PreferenceStore::OpenResult PreferenceStore::TryOpen(const std::filesystem::path& file, std::string& reason) {
+PreferenceStore::OpenResult PreferenceStore::TryOpen(const std::filesystem::path& file, std::string& reason,
+                                                     SalvagedValues* salvaged) {
     const char* vfs = mSettings.vfs.empty() ? nullptr : mSettings.vfs.c_str();
     int rc = sqlite3_open_v2(file.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
-    auto fail = [&](int code, std::string what) {
-        reason = what + ": " + (mDb != nullptr ? sqlite3_errmsg(mDb) : sqlite3_errstr(code));
+    // message: what SQLite said, read before any later call (a rollback) replaces it.
+    auto fail = [&](int code, std::string what, std::string message) {
+        reason = what + ": " + message;
+        const FailureKind kind = Classify(code);
+        if (kind == FailureKind::Damaged && salvaged != nullptr && mDb != nullptr)
+            *salvaged = Salvage(mDb, mSettings.knownKeys);
         CloseLocked();
-        switch (Classify(code)) {
+        switch (kind) {
             case FailureKind::Damaged:
                 return OpenResult::Damaged;
             case FailureKind::Busy:
@@ -265,14 +464,18 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(const std::filesystem::path
         }
         return OpenResult::Unavailable;
     };
+    auto said = [&](int code) {
+        return std::string(mDb != nullptr ? sqlite3_errmsg(mDb) : sqlite3_errstr(code));
+    };
     if (rc != SQLITE_OK) {
-        return fail(rc, "open");
+        return fail(rc, "open", said(rc));
     }
     sqlite3_extended_result_codes(mDb, 1);
     sqlite3_busy_timeout(mDb, mSettings.busyTimeoutMs);
     if (sqlite3_db_readonly(mDb, "main") == 1) {
-        // The file or its medium allows reading only: a permission, not damage.
-        return fail(SQLITE_READONLY, "open for writing");
+        // The file or its medium allows reading only: a permission, not damage. SQLite opened it
+        // without an error, so it has no message of its own to give.
+        return fail(SQLITE_READONLY, "open for writing", "the file or its medium allows reading only");
     }
     if (std::optional<std::pair<int, int>> versions = HeaderVersions(file)) {
         if (versions->second != 1 && versions->second != 2) {
@@ -281,14 +484,11 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(const std::filesystem::path
             return OpenResult::Damaged;
         }
         if (versions->first != 1 && versions->first != 2) {
-            // Readable but never writable: load what it holds so a fresh store can carry it over.
+            // Readable but never writable: read what it holds so a fresh store can carry it over.
             reason = "header write version " + std::to_string(versions->first) + " forbids writing";
-            std::string ignored;
-            if (!CheckSchema(ignored) || !LoadAll(ignored)) {
-                mValues.clear();
-            }
-            sqlite3_close_v2(mDb);
-            mDb = nullptr;
+            if (salvaged != nullptr)
+                *salvaged = Salvage(mDb, mSettings.knownKeys);
+            CloseLocked();
             return OpenResult::Unwritable;
         }
     }
@@ -296,18 +496,18 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(const std::filesystem::path
     std::string journal;
     rc = Query(mDb, "PRAGMA journal_mode=WAL", journal);
     if (rc != SQLITE_OK) {
-        return fail(rc, "journal mode");
+        return fail(rc, "journal mode", said(rc));
     }
     if (journal != "wal") {
         // Some file systems cannot share the log's index; a synced rollback journal is as durable.
         Log::Warning("Preference store " + file.string() +
                      ": write-ahead log unavailable, using journal mode " + journal);
     }
-    // FULL syncs the log on every commit: a write is durable when its call returns.
+    // FULL syncs the log on every commit: a commit is durable when it returns.
     std::string ignored;
     rc = Query(mDb, "PRAGMA synchronous=FULL", ignored);
     if (rc != SQLITE_OK) {
-        return fail(rc, "synchronous");
+        return fail(rc, "synchronous", said(rc));
     }
     sqlite3_stmt* check = nullptr;
     rc = sqlite3_prepare_v2(mDb, "PRAGMA integrity_check", -1, &check, nullptr);
@@ -325,23 +525,21 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(const std::filesystem::path
     }
     sqlite3_finalize(check);
     if (rc != SQLITE_DONE) {
-        return fail(rc, "integrity check");
+        return fail(rc, "integrity check", said(rc));
     }
     if (!verdict.empty()) {
-        reason = "integrity check: " + verdict.substr(0, 200);
-        CloseLocked();
-        return OpenResult::Damaged;
+        return fail(SQLITE_CORRUPT, "integrity check", verdict.substr(0, 200));
     }
     std::string objects;
     rc = Query(mDb, "SELECT count(*) FROM sqlite_schema", objects);
     if (rc != SQLITE_OK) {
-        return fail(rc, "schema");
+        return fail(rc, "schema", said(rc));
     }
     if (objects == "0") {
         if (!CreateSchema(reason)) {
             // A new file that cannot take its table: the disk, not the file, is at fault.
             int code = sqlite3_extended_errcode(mDb);
-            return fail(code == SQLITE_OK ? SQLITE_IOERR : code, "create");
+            return fail(code == SQLITE_OK ? SQLITE_IOERR : code, "create", reason);
         }
     } else if (!CheckSchema(reason)) {
         CloseLocked();
@@ -352,25 +550,31 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(const std::filesystem::path
     mDelete = std::make_unique<Statement>();
     mDeleteAll = std::make_unique<Statement>();
     const std::pair<Statement*, const char*> statements[] = {
-        {mUpsert.get(), "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)"},
+        {mUpsert.get(), kUpsertSql},
         {mDelete.get(), "DELETE FROM prefs WHERE key = ?1"},
         {mDeleteAll.get(), "DELETE FROM prefs"},
     };
     for (const auto& [statement, sql] : statements) {
         rc = sqlite3_prepare_v3(mDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement->stmt, nullptr);
         if (rc != SQLITE_OK) {
-            return fail(rc, "prepare");
+            return fail(rc, "prepare", said(rc));
         }
     }
     // A write that is rolled back proves the file takes writes now, before the game trusts it.
-    if (!Exec("BEGIN IMMEDIATE; DELETE FROM prefs WHERE key = x'00'; ROLLBACK", reason)) {
-        int code = sqlite3_extended_errcode(mDb);
-        std::string rollback;
-        Exec("ROLLBACK", rollback);
-        return fail(code == SQLITE_OK ? SQLITE_IOERR : code, "test write");
+    if (!Exec("BEGIN IMMEDIATE; DELETE FROM prefs WHERE key = x'00'", ignored)) {
+        const int code = sqlite3_extended_errcode(mDb);
+        const std::string message = said(code);
+        if (sqlite3_get_autocommit(mDb) == 0)
+            Exec("ROLLBACK", ignored);
+        return fail(code == SQLITE_OK ? SQLITE_IOERR : code, "test write", message);
+    }
+    if (!Exec("ROLLBACK", ignored)) {
+        const int code = sqlite3_extended_errcode(mDb);
+        return fail(code == SQLITE_OK ? SQLITE_IOERR : code, "test write", said(code));
     }
     if (!LoadAll(reason)) {
-        return fail(sqlite3_extended_errcode(mDb), "reading");
+        const int code = sqlite3_extended_errcode(mDb);
+        return fail(code, "reading", reason);
     }
     sqlite3_commit_hook(mDb, &PreferenceStore::CommitHook, this);
     mFile = file;
@@ -379,13 +583,31 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(const std::filesystem::path
 
 int PreferenceStore::CommitHook(void* self) {
     auto* store = static_cast<PreferenceStore*>(self);
-    if (store->mBeforeCommit) {
-        store->mBeforeCommit();
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(store->mMutex);
+        hook = store->mBeforeCommit;
+    }
+    if (hook) {
+        hook();
     }
     return 0;
 }
 
-bool PreferenceStore::LoadReadOnly(const std::filesystem::path& file, bool immutable, std::string& reason) {
+int PreferenceStore::FileStepHook(void* self) {
+    static_cast<PreferenceStore*>(self)->FileStep();
+    return 0;
+}
+
+void PreferenceStore::FileStep() {
+    // Runs inside Open, which holds the lock.
+    if (mBeforeFileStep) {
+        mBeforeFileStep();
+    }
+}
+
+bool PreferenceStore::LoadReadOnly(const std::filesystem::path& file, bool immutable, bool privateCopy,
+                                   std::string& reason) {
     mValues.clear();
     mUnsaved.clear();
     std::error_code ec;
@@ -406,13 +628,30 @@ bool PreferenceStore::LoadReadOnly(const std::filesystem::path& file, bool immut
         }
     }
     uri += immutable ? "?mode=ro&immutable=1" : "?mode=ro";
-    const char* vfs = mSettings.vfs.empty() ? nullptr : mSettings.vfs.c_str();
+    // A private copy lies in a temporary folder of its own, not where the store's layer applies.
+    const char* vfs = mSettings.vfs.empty() || privateCopy ? nullptr : mSettings.vfs.c_str();
     int rc = sqlite3_open_v2(uri.c_str(), &mDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs);
     bool ok = rc == SQLITE_OK;
     if (ok) {
         sqlite3_extended_result_codes(mDb, 1);
         sqlite3_busy_timeout(mDb, mSettings.busyTimeoutMs);
-        ok = CheckSchema(reason) && LoadAll(reason);
+        std::string objects;
+        std::string id;
+        if (Query(mDb, "SELECT count(*) FROM sqlite_schema", objects) == SQLITE_OK && objects == "0" &&
+            Query(mDb, "PRAGMA application_id", id) == SQLITE_OK && id == "0") {
+            // A file whose creation was cut short before its table: the game starts it as new.
+            ok = true;
+        } else if (CheckSchema(reason)) {
+            ok = LoadAll(reason);
+            if (!ok) {
+                // A damaged page: show what still reads, key by key.
+                SalvagedValues salvaged = Salvage(mDb, mSettings.knownKeys);
+                mValues = std::move(salvaged.values);
+                ok = !mValues.empty();
+            }
+        } else {
+            ok = false;
+        }
     } else {
         reason = std::string("open: ") + (mDb != nullptr ? sqlite3_errmsg(mDb) : sqlite3_errstr(rc));
     }
@@ -427,14 +666,37 @@ bool PreferenceStore::LoadReadOnly(const std::filesystem::path& file, bool immut
     return ok;
 }
 
-bool PreferenceStore::OpenReadOnly(const std::filesystem::path& file, std::string& error) {
-    std::lock_guard lock(mMutex);
-    CloseLocked();
+bool PreferenceStore::LoadAnyReadOnly(const std::filesystem::path& file, std::string& reason) {
     std::error_code ec;
-    // Without a log beside it the file holds every commit: read it as it is, so not even the log's
-    // index is created. With a log (the game runs, or was stopped), read through it.
-    const bool immutable = !std::filesystem::exists(WithSuffix(file, "-wal"), ec);
-    return LoadReadOnly(file, immutable, error);
+    const std::filesystem::path log = WithSuffix(file, "-wal");
+    // A log without a header holds no commit.
+    if (!std::filesystem::is_regular_file(log, ec) || std::filesystem::file_size(log, ec) < 32 || ec) {
+        // Without a log the file holds every commit: read it as it is, so not even the log's
+        // index is created.
+        return LoadReadOnly(file, true, false, reason);
+    }
+    // The commits in the log are only readable through its index, which reading would create
+    // beside the file (impossible in a read-only folder, and a change on disk): read a private
+    // copy of both instead.
+    ScratchFolder scratch;
+    if (scratch.Path().empty()) {
+        reason = "no temporary folder for a private copy";
+    } else {
+        const std::filesystem::path copy = CopyStoreWithLog(file, scratch.Path(), reason);
+        if (!copy.empty() && LoadReadOnly(copy, false, true, reason)) {
+            return true;
+        }
+    }
+    // No room for a copy: the file alone still holds every commit up to its last checkpoint.
+    std::string alone;
+    return LoadReadOnly(file, true, false, alone);
+}
+
+bool PreferenceStore::OpenReadOnly(const std::filesystem::path& file, std::string& error) {
+    Close();
+    std::lock_guard lock(mMutex);
+    mSettings = mNextSettings;
+    return LoadAnyReadOnly(file, error);
 }
 
 bool PreferenceStore::Exec(const char* sql, std::string& reason) {
@@ -455,7 +717,9 @@ bool PreferenceStore::CreateSchema(std::string& reason) {
         return true;
     }
     std::string ignored;
-    Exec("ROLLBACK", ignored);
+    if (sqlite3_get_autocommit(mDb) == 0) {
+        Exec("ROLLBACK", ignored);
+    }
     return false;
 }
 
@@ -485,29 +749,9 @@ bool PreferenceStore::LoadAll(std::string& reason) {
         if (rc != SQLITE_ROW) {
             break;
         }
-        sqlite3_stmt* s = select.stmt;
-        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        std::string key(keyText != nullptr ? keyText : "", sqlite3_column_bytes(s, 0));
-        int type = sqlite3_column_int(s, 1);
-        int storage = sqlite3_column_type(s, 2);
-        std::optional<PrefValue> value;
-        if (type == 0 && storage == SQLITE_INTEGER) {
-            sqlite3_int64 number = sqlite3_column_int64(s, 2);
-            if (number >= std::numeric_limits<std::int32_t>::min() &&
-                number <= std::numeric_limits<std::int32_t>::max()) {
-                value = static_cast<std::int32_t>(number);
-            }
-        } else if (type == 1 && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
-            value = static_cast<float>(sqlite3_column_double(s, 2));
-        } else if (type == 1 && storage == SQLITE_BLOB && sqlite3_column_bytes(s, 2) == 4) {
-            std::uint32_t bits;
-            std::memcpy(&bits, sqlite3_column_blob(s, 2), 4);
-            value = std::bit_cast<float>(bits);
-        } else if (type == 2 && (storage == SQLITE_TEXT || storage == SQLITE_BLOB)) {
-            const char* text = static_cast<const char*>(sqlite3_column_blob(s, 2));
-            value = std::string(text != nullptr ? text : "", sqlite3_column_bytes(s, 2));
-        }
-        if (value) {
+        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 0));
+        std::string key(keyText != nullptr ? keyText : "", sqlite3_column_bytes(select.stmt, 0));
+        if (std::optional<PrefValue> value = DecodeStoredValue(select.stmt, 1)) {
             mValues[key] = std::move(*value);
         } else {
             // The row stays in the file until the key is written or deleted.
@@ -523,18 +767,40 @@ bool PreferenceStore::LoadAll(std::string& reason) {
 }
 
 void PreferenceStore::Close() {
+    StopWriter();
     std::lock_guard lock(mMutex);
     CloseLocked();
+    ReleaseFolder();
+}
+
+void PreferenceStore::StopWriter() {
+    {
+        std::lock_guard lock(mMutex);
+        if (!mWriter.joinable()) {
+            return;
+        }
+        mStopWriter = true;
+    }
+    // The writer commits what is queued before it ends.
+    mWork.notify_all();
+    mWriter.join();
+    std::lock_guard lock(mMutex);
+    mWriter = std::thread();
+    mStopWriter = false;
+    mSettledChanged.notify_all();
+}
+
+void PreferenceStore::ReleaseFolder() {
+    if (mFolderLock >= 0) {
+        close(mFolderLock);
+        mFolderLock = -1;
+    }
 }
 
 void PreferenceStore::CloseLocked() {
-    if (mDb != nullptr && mBatchBegun) {
-        std::string ignored;
-        Exec("ROLLBACK", ignored);
-    }
-    mBatchBegun = false;
-    mBatchFailed = false;
-    mBatchKeys.clear();
+    mBatch = {};
+    mQueue.clear();
+    mSettled = mQueued;
     mUpsert.reset();
     mDelete.reset();
     mDeleteAll.reset();
@@ -548,6 +814,12 @@ void PreferenceStore::CloseLocked() {
     mTypeWarned.clear();
     mCommits = 0;
     mStatus = PrefsOpenStatus::Closed;
+}
+
+void PreferenceStore::Flush() {
+    std::unique_lock lock(mMutex);
+    const std::uint64_t target = mQueued;
+    mSettledChanged.wait(lock, [&] { return mSettled >= target || !mWriter.joinable(); });
 }
 
 bool PreferenceStore::IsPersistent() const {
@@ -640,30 +912,8 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) {
     Write(key, std::string(value));
 }
 
-namespace {
-
-// Binds a value for the upsert statement's third parameter; the statement must run before the
-// value goes.
-void BindValue(sqlite3_stmt* s, const PrefValue& value) {
-    if (const std::int32_t* number = std::get_if<std::int32_t>(&value)) {
-        sqlite3_bind_int(s, 3, *number);
-    } else if (const float* real = std::get_if<float>(&value)) {
-        if (*real != *real) {
-            // SQLite turns a NaN into NULL; keep its bits instead.
-            sqlite3_bind_blob(s, 3, real, sizeof(float), SQLITE_STATIC);
-        } else {
-            sqlite3_bind_double(s, 3, *real);
-        }
-    } else {
-        const std::string& text = std::get<std::string>(value);
-        sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-    }
-}
-
-}  // namespace
-
 void PreferenceStore::Write(std::string_view key, PrefValue value) {
-    std::lock_guard lock(mMutex);
+    std::unique_lock lock(mMutex);
     auto it = mValues.find(key);
     bool unsaved = mUnsaved.find(key) != mUnsaved.end();
     if (it != mValues.end() && SameValue(it->second, value) && !unsaved) {
@@ -673,50 +923,18 @@ void PreferenceStore::Write(std::string_view key, PrefValue value) {
         mTypeWarned.erase(warned);
     }
     if (it == mValues.end()) {
-        it = mValues.emplace(std::string(key), std::move(value)).first;
+        it = mValues.emplace(std::string(key), value).first;
     } else {
-        it->second = std::move(value);
+        it->second = value;
     }
     if (mDb == nullptr) {
         return;
     }
-    sqlite3_stmt* s = mUpsert->stmt;
-    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(s, 2, static_cast<int>(it->second.index()));
-    BindValue(s, it->second);
-    Saved(key, RunWrite(*mUpsert, "write \"" + std::string(key) + "\""));
-}
-
-void PreferenceStore::Saved(std::string_view key, bool ok) {
-    if (mBatchDepth > 0) {
-        // Settled when the batch commits or fails.
-        mBatchKeys.emplace(key);
-        mBatchFailed = mBatchFailed || !ok;
-        return;
-    }
-    if (ok) {
-        if (auto it = mUnsaved.find(key); it != mUnsaved.end()) {
-            mUnsaved.erase(it);
-        }
-    } else {
-        mUnsaved.emplace(key);
-    }
-}
-
-void PreferenceStore::WriteAllLocked() {
-    BeginBatch();
-    for (const auto& [key, value] : mValues) {
-        sqlite3_stmt* s = mUpsert->stmt;
-        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(s, 2, static_cast<int>(value.index()));
-        BindValue(s, value);
-        Saved(key, RunWrite(*mUpsert, "write \"" + key + "\""));
-    }
-    EndBatch();
+    Queue({std::string(key), std::move(value), false, {}}, lock);
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
-    std::lock_guard lock(mMutex);
+    std::unique_lock lock(mMutex);
     auto it = mValues.find(key);
     if (it == mValues.end() && mUnsaved.find(key) == mUnsaved.end()) {
         return;
@@ -727,107 +945,182 @@ void PreferenceStore::DeleteKey(std::string_view key) {
     if (mDb == nullptr) {
         return;
     }
-    sqlite3_bind_text(mDelete->stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    Saved(key, RunWrite(*mDelete, "delete \"" + std::string(key) + "\""));
+    Queue({std::string(key), std::nullopt, false, {}}, lock);
 }
 
 void PreferenceStore::DeleteAll() {
-    std::lock_guard lock(mMutex);
+    std::unique_lock lock(mMutex);
     if (mValues.empty() && mUnsaved.empty()) {
         return;
     }
-    std::map<std::string, PrefValue, std::less<>> previous;
-    previous.swap(mValues);
+    PendingWrite write;
+    write.all = true;
+    for (const auto& [key, value] : mValues) {
+        write.removed.push_back(key);
+    }
+    write.removed.insert(write.removed.end(), mUnsaved.begin(), mUnsaved.end());
+    mValues.clear();
     mTypeWarned.clear();
     if (mDb == nullptr) {
         return;
     }
-    const bool ok = RunWrite(*mDeleteAll, "delete every key");
-    if (mBatchDepth > 0) {
-        for (auto& [key, value] : previous) {
-            Saved(key, ok);
+    Queue(std::move(write), lock);
+}
+
+void PreferenceStore::Queue(PendingWrite write, std::unique_lock<std::mutex>& lock) {
+    if (mBatchDepth == 0) {
+        CommitGroup group;
+        group.writes.push_back(std::move(write));
+        Enqueue(std::move(group), lock);
+        return;
+    }
+    std::vector<PendingWrite>& writes = mBatch.writes;
+    if (write.all) {
+        // Everything the batch wrote before is deleted with the rest.
+        for (PendingWrite& earlier : writes) {
+            if (!earlier.all) {
+                write.removed.push_back(earlier.key);
+            }
         }
-        for (const std::string& key : mUnsaved) {
-            mBatchKeys.insert(key);
-        }
-        mBatchFailed = mBatchFailed || !ok;
-    } else if (ok) {
-        mUnsaved.clear();
+        writes.clear();
     } else {
-        for (auto& [key, value] : previous) {
-            mUnsaved.insert(key);
+        // Only the last value of a key reaches the file; an earlier one goes unless a delete of
+        // every key lies between them.
+        for (auto earlier = writes.rbegin(); earlier != writes.rend() && !earlier->all; ++earlier) {
+            if (earlier->key == write.key) {
+                writes.erase(std::next(earlier).base());
+                break;
+            }
         }
+    }
+    writes.push_back(std::move(write));
+}
+
+void PreferenceStore::Enqueue(CommitGroup group, std::unique_lock<std::mutex>& lock) {
+    mQueue.push_back(std::move(group));
+    ++mQueued;
+    if (mWriter.joinable()) {
+        mWork.notify_one();
+        return;
+    }
+    // Without a writer thread the commit is made here, before the write returns.
+    while (!mQueue.empty() && !mCommitting) {
+        CommitNext(lock);
     }
 }
 
-bool PreferenceStore::RunWrite(Statement& statement, std::string_view what) {
-    if (mBatchDepth > 0 && !mBatchBegun) {
-        if (mBatchFailed) {
-            sqlite3_reset(statement.stmt);
-            sqlite3_clear_bindings(statement.stmt);
-            return false;
+void PreferenceStore::WriterLoop() {
+    std::unique_lock lock(mMutex);
+    for (;;) {
+        mWork.wait(lock, [this] { return !mQueue.empty() || mStopWriter; });
+        if (mQueue.empty()) {
+            return;
         }
-        std::string reason;
-        if (!Exec("BEGIN IMMEDIATE", reason)) {
-            Log::Error("Preference store " + mFile.string() + ": could not begin a batch (" + reason + ")");
-            sqlite3_reset(statement.stmt);
-            sqlite3_clear_bindings(statement.stmt);
-            return false;
-        }
-        mBatchBegun = true;
+        CommitNext(lock);
     }
-    int rc = sqlite3_step(statement.stmt);
-    std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(mDb);
-    sqlite3_reset(statement.stmt);
-    sqlite3_clear_bindings(statement.stmt);
-    if (rc != SQLITE_DONE) {
-        Log::Error("Preference store " + mFile.string() + ": could not " + std::string(what) + " (" +
+}
+
+bool PreferenceStore::CommitNext(std::unique_lock<std::mutex>& lock) {
+    CommitGroup group = std::move(mQueue.front());
+    mQueue.pop_front();
+    mCommitting = true;
+    // The disk is slow: the game reads and writes the mirror meanwhile.
+    lock.unlock();
+    const bool ok = CommitGroupToFile(group);
+    if (ok && mSettings.afterCommit) {
+        mSettings.afterCommit();
+    }
+    lock.lock();
+    for (const PendingWrite& write : group.writes) {
+        std::vector<std::string_view> keys(write.removed.begin(), write.removed.end());
+        if (!write.all) {
+            keys.push_back(write.key);
+        }
+        for (std::string_view key : keys) {
+            if (ok) {
+                if (auto it = mUnsaved.find(key); it != mUnsaved.end()) {
+                    mUnsaved.erase(it);
+                }
+            } else {
+                mUnsaved.emplace(key);
+            }
+        }
+    }
+    if (ok) {
+        ++mCommits;
+    }
+    ++mSettled;
+    mCommitting = false;
+    mSettledChanged.notify_all();
+    return ok;
+}
+
+bool PreferenceStore::RunWrite(const PendingWrite& write, std::string& message) {
+    Statement& statement = write.all ? *mDeleteAll : write.value ? *mUpsert : *mDelete;
+    sqlite3_stmt* s = statement.stmt;
+    if (write.value) {
+        BindUpsert(s, write.key, *write.value);
+    } else if (!write.all) {
+        sqlite3_bind_text(s, 1, write.key.data(), static_cast<int>(write.key.size()), SQLITE_STATIC);
+    }
+    const int rc = sqlite3_step(s);
+    message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(mDb);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return rc == SQLITE_DONE;
+}
+
+bool PreferenceStore::CommitGroupToFile(const CommitGroup& group) {
+    auto what = [](const PendingWrite& write) {
+        return write.all ? std::string("delete every key")
+                         : (write.value ? "write \"" : "delete \"") + write.key + "\"";
+    };
+    std::string message;
+    if (!group.batch) {
+        // One write outside a batch is its own transaction.
+        if (RunWrite(group.writes.front(), message)) {
+            return true;
+        }
+        Log::Error("Preference store " + mFile.string() + ": could not " + what(group.writes.front()) + " (" +
                    message + ")");
         return false;
     }
-    if (mBatchDepth == 0) {
-        ++mCommits;
+    std::string failure;
+    if (!Exec("BEGIN IMMEDIATE", failure)) {
+        Log::Error("Preference store " + mFile.string() + ": could not begin a batch of " +
+                   std::to_string(group.writes.size()) + " writes (" + failure + ")");
+        return false;
     }
-    return true;
+    for (const PendingWrite& write : group.writes) {
+        if (!RunWrite(write, message)) {
+            failure = "could not " + what(write) + ": " + message;
+            break;
+        }
+    }
+    if (failure.empty() && Exec("COMMIT", failure)) {
+        return true;
+    }
+    Log::Error("Preference store " + mFile.string() + ": could not commit a batch of " +
+               std::to_string(group.writes.size()) + " writes (" + failure + ")");
+    std::string ignored;
+    if (sqlite3_get_autocommit(mDb) == 0) {
+        Exec("ROLLBACK", ignored);
+    }
+    return false;
 }
 
 void PreferenceStore::BeginBatch() {
     ++mBatchDepth;
 }
 
-void PreferenceStore::EndBatch() {
-    if (--mBatchDepth > 0) {
+void PreferenceStore::EndBatch(std::unique_lock<std::mutex>& lock) {
+    if (--mBatchDepth > 0 || mBatch.writes.empty()) {
         return;
     }
-    bool ok = !mBatchFailed;
-    if (mBatchBegun) {
-        std::string reason;
-        if (ok && Exec("COMMIT", reason)) {
-            ++mCommits;
-        } else {
-            if (ok) {
-                Log::Error("Preference store " + mFile.string() + ": could not commit a batch of " +
-                           std::to_string(mBatchKeys.size()) + " writes (" + reason + ")");
-            }
-            ok = false;
-            std::string ignored;
-            if (sqlite3_get_autocommit(mDb) == 0) {
-                Exec("ROLLBACK", ignored);
-            }
-        }
-    }
-    for (const std::string& key : mBatchKeys) {
-        if (ok) {
-            if (auto it = mUnsaved.find(key); it != mUnsaved.end()) {
-                mUnsaved.erase(it);
-            }
-        } else {
-            mUnsaved.insert(key);
-        }
-    }
-    mBatchKeys.clear();
-    mBatchBegun = false;
-    mBatchFailed = false;
+    CommitGroup group = std::move(mBatch);
+    mBatch = {};
+    group.batch = true;
+    Enqueue(std::move(group), lock);
 }
 
 PreferenceStore::Batch::Batch(PreferenceStore& store) : mStore(store) {
@@ -836,8 +1129,8 @@ PreferenceStore::Batch::Batch(PreferenceStore& store) : mStore(store) {
 }
 
 PreferenceStore::Batch::~Batch() {
-    std::lock_guard lock(mStore.mMutex);
-    mStore.EndBatch();
+    std::unique_lock lock(mStore.mMutex);
+    mStore.EndBatch(lock);
 }
 
 std::vector<PrefEntry> PreferenceStore::Entries() const {
@@ -858,6 +1151,11 @@ std::uint64_t PreferenceStore::CommitCount() const {
 void PreferenceStore::SetBeforeCommit(std::function<void()> hook) {
     std::lock_guard lock(mMutex);
     mBeforeCommit = std::move(hook);
+}
+
+void PreferenceStore::SetBeforeFileStep(std::function<void()> hook) {
+    std::lock_guard lock(mMutex);
+    mBeforeFileStep = std::move(hook);
 }
 
 PreferenceStore& Prefs() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log/log.h"
+#include "engine/prefs/preference_store.h"
 
 namespace engine {
 namespace {
@@ -66,6 +67,9 @@ std::unique_ptr<Scene> SceneManager::Build(int buildIndex) {
 }
 
 void SceneManager::Replace(std::unique_ptr<Scene> scene) {
+    // What the scene ending saved (a finish's progress) is on disk before the next one begins, so
+    // a kill in the new scene never finds the old one's last group missing.
+    Prefs().Flush();
     UnloadActive();
     mActive = std::move(scene);
     Log::Info("scene " + std::to_string(mActive->BuildIndex()) + " active (" + mActive->Name() + ")");

@@ -35,6 +35,23 @@ int AddClamped(int a, int b) {
                                                      std::numeric_limits<std::int32_t>::max()));
 }
 
+engine::PreferenceStoreSettings SavedGameStoreSettings() {
+    engine::PreferenceStoreSettings settings;
+    settings.lockFolder = true;
+    for (std::string_view key :
+         {keys::CurrentLevelNumber, keys::CurrentLevelPosition, keys::CurrentLevelUnlocked,
+          keys::SelectCarNumber, keys::CurrentVehicle, keys::GameScore, keys::NoAdsGameScore,
+          keys::ControlMode, keys::QualitySettings, keys::Sensitivity, keys::AudioActive, keys::MusicActive,
+          keys::BestTime, keys::StartPosition, keys::PreLoad, keys::ShowRewiew, keys::LOADING_LEVEL_INDEX,
+          keys::MainMenu}) {
+        settings.knownKeys.emplace_back(key);
+    }
+    for (int index = 0; index < kSavedVehicleCount; ++index) {
+        settings.knownKeys.push_back(BoughtVehicleKey(index));
+    }
+    return settings;
+}
+
 std::string BoughtVehicleKey(int index) {
     return std::string(keys::BoughtVehicle) + std::to_string(index);
 }

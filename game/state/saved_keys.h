@@ -61,6 +61,14 @@ private:
 /// "BoughtVehicle" followed by the index, e.g. "BoughtVehicle7".
 std::string BoughtVehicleKey(int index);
 
+/// Vehicles whose "BoughtVehicle" keys the saved game may hold.
+inline constexpr int kSavedVehicleCount = 25;
+
+/// How the game opens its saved game: every key above is known to the store (a damaged file is
+/// searched for each of them) and the data folder is locked for the session, so a second game on
+/// it plays from memory.
+engine::PreferenceStoreSettings SavedGameStoreSettings();
+
 /// Typed access to the saved game in the process-wide preference store (engine::Prefs()). Every
 /// call reads or writes the store at once; nothing is cached. An absent key reads 0, 0.0f or "".
 class SavedGame {

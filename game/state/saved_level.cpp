@@ -22,6 +22,15 @@ int IndexOf(int scene, int position) {
     return static_cast<int>(std::clamp<std::int64_t>(index, 0, kLevelIndexEnd));
 }
 
+// After the last level of the build is finished its index is one past the level's own: the count
+// says every level is finished while the chosen level stays the last one.
+bool FinishedTheLastLevel(const SavedLevel& saved, int index, const std::function<bool(int)>& inBuild) {
+    if (saved.position != kStartPositionsPerScene || saved.unlocked != index + 1) {
+        return false;
+    }
+    return inBuild ? !inBuild(saved.scene + 1) : saved.unlocked == kLevelIndexEnd;
+}
+
 }  // namespace
 
 SavedLevel FirstLevelOf(int scene) {
@@ -46,6 +55,12 @@ SavedLevel CheckSavedLevel(std::string_view who, const std::function<bool(int)>&
     } else if (saved.unlocked < 0 || saved.unlocked > kLevelIndexEnd) {
         mended.unlocked = IndexOf(saved.scene, saved.position);
         why = "level index " + std::to_string(saved.unlocked) + " is outside 0 to 100";
+    } else if (const int index = IndexOf(saved.scene, saved.position);
+               saved.unlocked != index && !FinishedTheLastLevel(saved, index, inBuild)) {
+        // The list would highlight one level while the start plays another, for good.
+        mended.unlocked = index;
+        why = "level index " + std::to_string(saved.unlocked) + " is not the index " + std::to_string(index) +
+              " of scene " + std::to_string(saved.scene) + " position " + std::to_string(saved.position);
     } else {
         return saved;
     }

@@ -28,7 +28,8 @@ SavedLevel FirstLevelOf(int scene);
 /// kill can leave and which would start a race without a vehicle: a scene other than 0 (nothing
 /// chosen yet) that is below the first level scene or not in the build (inBuild; not checked when
 /// empty) becomes level 1; a position outside 1 to 10 becomes the first level of its scene; a
-/// level-list index outside 0 to 100 becomes the index of the scene and position. A mended level
+/// level-list index other than the one the scene and position name, (scene - 2) * 10 + position - 1,
+/// becomes that index (one more is kept after the build's last level, once it is finished). A mended level
 /// is logged as a warning naming who found it and written back in one batch. Returns the level now
 /// saved.
 SavedLevel CheckSavedLevel(std::string_view who, const std::function<bool(int)>& inBuild);

@@ -3,7 +3,7 @@
 # executables.
 file(GLOB_RECURSE web_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
 add_library(offroad_web STATIC ${web_srcs})
-target_link_libraries(offroad_web PUBLIC offroad_desktop)
+target_link_libraries(offroad_web PUBLIC offroad_sdl)
 
 # Threads the game makes: the row pool's helpers (at most 7) and the ground's deformation workers,
 # with room to spare. The browser starts a worker only between two frames, so every one is started
@@ -20,7 +20,12 @@ set(web_link_options
 
 add_executable(offroad ${CMAKE_SOURCE_DIR}/app/web/web_main.cpp ${CMAKE_SOURCE_DIR}/app/web/web_game.cpp)
 target_link_libraries(offroad PRIVATE offroad_app offroad_web)
+# The content package of the site: the content folder, and the interface's font where the front
+# end reads it.
+set(web_font_dir /usr/share/fonts/truetype/dejavu)
 target_link_options(offroad PRIVATE ${web_link_options}
-                    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/content@/content")
+                    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/content@/content"
+                    "SHELL:--preload-file ${web_font_dir}/DejaVuSans.ttf@${web_font_dir}/DejaVuSans.ttf"
+                    "SHELL:--preload-file ${web_font_dir}/DejaVuSans-Bold.ttf@${web_font_dir}/DejaVuSans-Bold.ttf")
 add_dependencies(offroad offroad_content_files)
 set_target_properties(offroad PROPERTIES SUFFIX ".js")

@@ -27,7 +27,7 @@ float PeakBetween(const engine::AudioClip& clip, double from, double to) {
 // Six seconds of a headless run, heard: the silent boot screen, then the menu music, which the
 // saved sound and music switches silence.
 TEST(OffroadBinary, RecordsTheRunsSoundWhichTheSavedSwitchesSilence) {
-    if (!platform::desktop::OpenAlAudio::OpenLoopback())
+    if (!platform::sdl::OpenAlAudio::OpenLoopback())
         GTEST_SKIP() << "OpenAL has no loopback device";
     struct Case {
         const char* name;

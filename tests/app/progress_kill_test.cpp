@@ -19,6 +19,7 @@
 #include "engine/core/engine_loop.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
+#include "game/state/saved_keys.h"
 #include "tests/support/temp_prefs.h"
 
 namespace {
@@ -69,6 +70,7 @@ bool ReadAll(int fd, std::string& text) {
 // commit, what the file holds before it, and at the end the number of commits.
 [[noreturn]] void Play(const std::filesystem::path& file, int killAt, int reportFd) {
     engine::Log::SetConsoleEnabled(false);
+    engine::Prefs().SetSettings(game::SavedGameStoreSettings());
     engine::SetPrefsFile(file);
     int commits = 0;
     engine::Prefs().SetBeforeCommit([&] {
@@ -89,6 +91,8 @@ bool ReadAll(int fd, std::string& text) {
             _exit(2);
         engine.RunUntil([&pilot] { return pilot.Done() || pilot.Failed(); }, 60 * 120);
     }
+    // The run's last writes are committed (on the store's writer thread) before it counts them.
+    engine::Prefs().Flush();
     if (reportFd >= 0)
         WriteAll(reportFd, "end " + std::to_string(commits));
     _exit(pilot.Done() && !pilot.Failed() ? 0 : 3);

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -12,6 +15,7 @@ struct Faults {
     std::mutex mutex;
     bool diskFull = false;
     std::set<std::string> readOnly;
+    std::set<std::string> readOnlyFolder;
     std::set<std::string> refused;
 };
 
@@ -34,6 +38,8 @@ sqlite3_vfs* Real() {
 struct File {
     sqlite3_file base;
     sqlite3_file* real;
+    // The store file this one belongs to (its own name without "-wal", "-journal").
+    char main[512];
 };
 
 sqlite3_file* R(sqlite3_file* f) {
@@ -79,6 +85,14 @@ int DeviceCharacteristics(sqlite3_file* f) {
     return R(f)->pMethods->xDeviceCharacteristics(R(f));
 }
 int ShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+    {
+        const std::string main = reinterpret_cast<File*>(f)->main;
+        std::lock_guard lock(State().mutex);
+        if (State().readOnlyFolder.count(main) != 0 && access((main + "-shm").c_str(), F_OK) != 0) {
+            // A read-only folder: the index cannot be created.
+            return SQLITE_CANTOPEN;
+        }
+    }
     // A new index page is space on the disk.
     if (extend != 0 && DiskFull()) {
         return SQLITE_IOERR_SHMSIZE;
@@ -120,6 +134,7 @@ const sqlite3_io_methods kMethods = {
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     auto* file = reinterpret_cast<File*>(f);
     file->base.pMethods = nullptr;
+    file->main[0] = '\0';
     std::string path = name != nullptr ? name : "";
     // The store's own file, and its log and index, share the rule of the main file.
     std::string main = path;
@@ -133,10 +148,12 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* o
         if (State().refused.count(main) != 0) {
             return SQLITE_CANTOPEN;
         }
-        if (State().readOnly.count(main) != 0 && (flags & SQLITE_OPEN_READWRITE) != 0) {
+        const bool readOnly = State().readOnly.count(main) != 0 || State().readOnlyFolder.count(main) != 0;
+        if (readOnly && (flags & SQLITE_OPEN_READWRITE) != 0) {
             flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
         }
     }
+    std::snprintf(file->main, sizeof file->main, "%s", main.c_str());
     file->real = static_cast<sqlite3_file*>(sqlite3_malloc(Real()->szOsFile));
     std::memset(file->real, 0, static_cast<size_t>(Real()->szOsFile));
     int rc = Real()->xOpen(Real(), name, file->real, flags, outFlags);
@@ -204,6 +221,7 @@ void FaultyVfs::Reset() {
     std::lock_guard lock(State().mutex);
     State().diskFull = false;
     State().readOnly.clear();
+    State().readOnlyFolder.clear();
     State().refused.clear();
 }
 
@@ -215,6 +233,11 @@ void FaultyVfs::SetDiskFull(bool full) {
 void FaultyVfs::SetReadOnly(std::set<std::string> files) {
     std::lock_guard lock(State().mutex);
     State().readOnly = std::move(files);
+}
+
+void FaultyVfs::SetReadOnlyFolder(std::set<std::string> files) {
+    std::lock_guard lock(State().mutex);
+    State().readOnlyFolder = std::move(files);
 }
 
 void FaultyVfs::SetRefused(std::set<std::string> files) {

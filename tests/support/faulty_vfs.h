@@ -19,6 +19,9 @@ public:
     static void SetDiskFull(bool full);
     /// Files (full paths) that open for reading only, as a file of mode 0444 does for its owner.
     static void SetReadOnly(std::set<std::string> files);
+    /// Files (full paths) in a folder that allows reading only: they and their log open for
+    /// reading only, and their log's index cannot be made where it does not exist yet.
+    static void SetReadOnlyFolder(std::set<std::string> files);
     /// Files (full paths) that cannot be opened at all, as a file of another user with mode 0600.
     static void SetRefused(std::set<std::string> files);
 };

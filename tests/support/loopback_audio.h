@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine_loop.h"
-#include "platform/desktop/audio/open_al_audio.h"
+#include "platform/sdl/open_al_audio.h"
 
 namespace testing_support {
 
@@ -18,10 +18,10 @@ public:
     static constexpr int kRate = 48000;
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    LoopbackRecorder() : mAudio(platform::desktop::OpenAlAudio::OpenLoopback(kRate)) {}
+    LoopbackRecorder() : mAudio(platform::sdl::OpenAlAudio::OpenLoopback(kRate)) {}
     /// False when OpenAL has no loopback device (the test skips).
     bool Available() const { return mAudio != nullptr; }
-    platform::desktop::OpenAlAudio& Audio() { return *mAudio; }
+    platform::sdl::OpenAlAudio& Audio() { return *mAudio; }
 
     /// Runs that many seconds of frames, recording them.
     void Run(engine::Engine& engine, double seconds) {
@@ -52,7 +52,7 @@ private:
         const size_t b = std::min(channel.size(), static_cast<size_t>(std::max(from, to) * kRate));
         return std::span<const float>(channel).subspan(a, b - a);
     }
-    std::unique_ptr<platform::desktop::OpenAlAudio> mAudio;
+    std::unique_ptr<platform::sdl::OpenAlAudio> mAudio;
     std::vector<float> mLeft, mRight;
 };
 

@@ -74,20 +74,28 @@
   const store = {
     persistent: false,
     busy: false,
-    again: false,
-    sync() {
-      if (!this.persistent) return;
+    waiting: [],
+    // Carries the folder to IndexedDB; done(ok) is called once a copy begun after this call ends.
+    sync(done) {
+      if (done) this.waiting.push(done);
+      if (!this.persistent) {
+        this.finish(this.waiting.splice(0), true);
+        return;
+      }
       if (this.busy) { this.again = true; return; }
       this.busy = true;
+      const answering = this.waiting.splice(0);
       FS.syncfs(false, (error) => {
         this.busy = false;
         if (error) {
           console.warn("saving to IndexedDB failed:", error);
           tellOnce("Progress could not be saved in this browser (storage full?). It lasts this session only.");
         }
-        if (this.again) { this.again = false; this.sync(); }
+        this.finish(answering, !error);
+        if (this.again || this.waiting.length) { this.again = false; this.sync(null); }
       });
     },
+    finish(callbacks, ok) { for (const done of callbacks) done(ok); },
   };
   function mountStore() {
     FS.mkdir("/data");
@@ -102,8 +110,8 @@
       removeRunDependency("saved-game");
     });
   }
-  document.addEventListener("visibilitychange", () => { if (document.hidden) store.sync(); });
-  window.addEventListener("pagehide", () => store.sync());
+  document.addEventListener("visibilitychange", () => { if (document.hidden) store.sync(null); });
+  window.addEventListener("pagehide", () => store.sync(null));
 
   self.Module = {
     canvas: document.getElementById("canvas"),

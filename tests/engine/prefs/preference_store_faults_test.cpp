@@ -129,6 +129,7 @@ TEST_F(SavedFile, AFullDiskAfterOpeningFailsWritesButKeepsEveryValue) {
     ASSERT_TRUE(store.Open(mFile));
     FaultyVfs::SetDiskFull(true);
     store.SetInt("GameScore", 800);
+    store.Flush();
     EXPECT_TRUE(mLog.Contains(LogLevel::Error, "could not write \"GameScore\""));
     EXPECT_EQ(store.GetInt("GameScore"), 800);
     FaultyVfs::SetDiskFull(false);
@@ -212,7 +213,6 @@ TEST(PreferenceStoreTypes, AValueReadAsAnotherTypeGivesZeroAndAWarningNamingTheK
     EXPECT_EQ(log.Count("key \"GameScore\""), 2);
 }
 
-
 TEST_F(SavedFile, ABatchIsOneCommitAllOrNothing) {
     PreferenceStore store(Faulty());
     ASSERT_TRUE(store.Open(mFile));
@@ -231,6 +231,7 @@ TEST_F(SavedFile, ABatchIsOneCommitAllOrNothing) {
         EXPECT_EQ(other.DataVersion(), version) << "nothing is committed before the batch ends";
         EXPECT_EQ(store.CommitCount(), 0u);
     }
+    store.Flush();
     EXPECT_EQ(store.CommitCount(), 1u);
     EXPECT_NE(other.DataVersion(), version);
 
@@ -242,6 +243,7 @@ TEST_F(SavedFile, ABatchIsOneCommitAllOrNothing) {
         store.SetInt("CurrentLevelUnlocked", 21);
         FaultyVfs::SetDiskFull(true);
     }
+    store.Flush();
     EXPECT_TRUE(mLog.Contains(LogLevel::Error, "could not commit a batch of 2 writes"));
     EXPECT_EQ(store.GetInt("CurrentLevelPosition"), 2);
     FaultyVfs::SetDiskFull(false);
@@ -252,6 +254,7 @@ TEST_F(SavedFile, ABatchIsOneCommitAllOrNothing) {
     reader.Close();
     store.SetInt("CurrentLevelPosition", 2);
     store.SetInt("CurrentLevelUnlocked", 21);
+    store.Flush();
     ASSERT_TRUE(reader.Open(mFile));
     EXPECT_EQ(reader.GetInt("CurrentLevelUnlocked"), 21);
 }

@@ -67,7 +67,9 @@ struct WalLayout {
         store.SetInt("Key" + std::to_string(i), i);
         store.SetInt("Counter", i);
     }
-    // Power gone: no close, so the log is never folded into the file.
+    // Every commit made (the writer thread's queue drained), then the power goes: no close, so the
+    // log is never folded into the file.
+    store.Flush();
     raise(SIGKILL);
     _exit(3);
 }

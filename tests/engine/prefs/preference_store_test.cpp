@@ -172,12 +172,12 @@ TEST_F(PreferenceStoreTest, DeleteOneAndDeleteAllArePersisted) {
     EXPECT_EQ(mStore.GetInt("One"), 4);
 }
 
-
 TEST_F(PreferenceStoreTest, AWriteThatChangesNothingDoesNotTouchTheFile) {
     mStore.SetInt("Int", 3);
     mStore.SetFloat("Float", 0.0f);
     mStore.SetFloat("NaN", std::nanf(""));
     mStore.SetString("Text", "Buttons");
+    mStore.Flush();
     FileCommits other(mFile);
     std::uint64_t commits = mStore.CommitCount();
     std::int64_t version = other.DataVersion();
@@ -187,6 +187,7 @@ TEST_F(PreferenceStoreTest, AWriteThatChangesNothingDoesNotTouchTheFile) {
         mStore.SetFloat("NaN", std::nanf(""));
         mStore.SetString("Text", "Buttons");
     }
+    mStore.Flush();
     EXPECT_EQ(mStore.CommitCount(), commits);
     EXPECT_EQ(other.DataVersion(), version);
 
@@ -204,6 +205,7 @@ TEST_F(PreferenceStoreTest, AWriteThatChangesNothingDoesNotTouchTheFile) {
     for (const Change& change : changes) {
         SCOPED_TRACE(change.key);
         Put(mStore, change.key, change.value);
+        mStore.Flush();
         EXPECT_EQ(mStore.CommitCount(), ++commits);
         EXPECT_NE(other.DataVersion(), version);
         version = other.DataVersion();
@@ -218,14 +220,17 @@ TEST_F(PreferenceStoreTest, AFailedWriteIsLoggedKeptInMemoryAndRetriedByTheNextW
     FileCommits other(mFolder.Path() / "locked.db");
     ASSERT_EQ(sqlite3_exec(other.Db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     store.SetInt("GameScore", 100);
+    store.Flush();
     EXPECT_TRUE(mLog.Contains(LogLevel::Error, "could not write \"GameScore\""));
     EXPECT_EQ(store.GetInt("GameScore"), 100);
     EXPECT_EQ(store.CommitCount(), 0u);
     ASSERT_EQ(sqlite3_exec(other.Db(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
 
     store.SetInt("GameScore", 100);
+    store.Flush();
     EXPECT_EQ(store.CommitCount(), 1u);
     store.SetInt("GameScore", 100);
+    store.Flush();
     EXPECT_EQ(store.CommitCount(), 1u);
     ASSERT_TRUE(store.Open(mFolder.Path() / "locked.db"));
     EXPECT_EQ(store.GetInt("GameScore"), 100);
@@ -355,9 +360,18 @@ TEST(PreferenceStoreDamage, AnUnusablePlaceLogsAnErrorAndTheStoreWorksInMemory) 
     EXPECT_EQ(store.GetInt("GameScore"), 100);
 }
 
-// Writes keys in a burst and reports each one through the pipe once its call has returned.
+// Writes keys in a burst without waiting for the disk, and reports, after each commit is durable,
+// the last index whose two writes are both committed (write i is commits 2i + 1 and 2i + 2).
 [[noreturn]] void WriteBurst(const std::filesystem::path& file, int reportFd) {
-    PreferenceStore store;
+    PreferenceStoreSettings settings;
+    std::uint64_t commits = 0;
+    settings.afterCommit = [&commits, reportFd] {
+        const std::int32_t done = static_cast<std::int32_t>(++commits / 2) - 1;
+        if (commits % 2 == 0 && write(reportFd, &done, sizeof done) != sizeof done) {
+            _exit(3);
+        }
+    };
+    PreferenceStore store(settings);
     if (!store.Open(file)) {
         _exit(2);
     }
@@ -371,10 +385,8 @@ TEST(PreferenceStoreDamage, AnUnusablePlaceLogsAnErrorAndTheStoreWorksInMemory) 
             store.SetString(key, std::to_string(i));
         }
         store.SetInt("Counter", i);
-        if (write(reportFd, &i, sizeof i) != sizeof i) {
-            _exit(3);
-        }
     }
+    store.Flush();
     _exit(0);
 }
 
@@ -430,7 +442,8 @@ TEST(PreferenceStoreCrash, EveryWriteReportedDoneSurvivesASigkill) {
                 ASSERT_EQ(store.GetString(key), std::to_string(i)) << key;
             }
         }
-        // The write in flight at the kill may or may not have committed, nothing after it.
+        // The commit in flight at the kill (not yet reported) may or may not have made it, nothing
+        // after it.
         EXPECT_GE(store.GetInt("Counter"), last);
         EXPECT_LE(store.GetInt("Counter"), last + 1);
         EXPECT_LE(store.Entries().size(), static_cast<size_t>(last + 3));

@@ -116,6 +116,10 @@ TEST_F(MenuStartup, AnImpossibleSavedLevelIsLoggedAndMendedBeforeTheMenuOffersIt
         {{3, 0, 99}, {3, 1, 10}, "start position 0 is outside 1 to 10"},
         {{4, 11, 5}, {4, 1, 20}, "start position 11"},
         {{4, 2, INT_MAX}, {4, 2, 21}, "level index 2147483647 is outside 0 to 100"},
+        // The scene and position name the level; an index that names another is mended to theirs.
+        {{3, 5, 20}, {3, 5, 14}, "level index 20 is not the index 14 of scene 3 position 5"},
+        {{3, 10, 20}, {3, 10, 19}, "level index 20 is not the index 19"},
+        {{4, 10, 30}, {4, 10, 30}, nullptr},  // the build's last level finished: every level done
         {{3, 5, 14}, {3, 5, 14}, nullptr},
         {{0, 0, 0}, {0, 0, 0}, nullptr},
     };

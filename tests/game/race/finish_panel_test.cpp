@@ -100,8 +100,10 @@ TEST_F(Finish, TheProgressKeysMoveToTheFollowingLevel) {
     };
     for (const Case& c : cases) {
         Open(c.before);
+        engine::Prefs().Flush();
         const std::uint64_t commits = engine::Prefs().CommitCount();
         finish->FinishPanelOpen();
+        engine::Prefs().Flush();
         if (c.before.unlocked != 100) {
             EXPECT_EQ(engine::Prefs().CommitCount(), commits + 1) << "the progress is one commit";
         }

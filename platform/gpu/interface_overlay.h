@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/gpu/overlay_drawer.h"
+#include "platform/gpu/ui_renderer.h"
+
+namespace platform::gpu {
+
+/// The user interface over the scene (every widget of the active scene), and the stats lines over
+/// everything when they are shown.
+class InterfaceOverlay : public OverlayDrawer {
+public:
+    /// With the context current; false (logged) when the interface cannot be drawn.
+    bool Initialise(GlFlavour flavour) { return mUi.Initialise(flavour); }
+    void Release() { mUi.Release(); }
+    /// Lines drawn at the top left over everything; none hides them.
+    void SetStatsLines(std::vector<std::string> lines) { mStatsLines = std::move(lines); }
+
+    void DrawOverlay(engine::Scene& scene, int framebufferWidth, int framebufferHeight,
+                     RenderStats& stats) override;
+
+private:
+    UiRenderer mUi;
+    std::vector<std::string> mStatsLines;
+};
+
+}  // namespace platform::gpu

@@ -1,0 +1,45 @@
+#pragma once
+
+// The fragment shaders' shared preambles (platform/gpu/*shader_sources.cpp), as string
+// literals so that each program's source stays one constant.
+//
+// OFFROAD_FOG: exponential distance fog, Fogged(colour, world position), for everything drawn in
+// the world.
+#define OFFROAD_FOG                                        \
+    "precision highp float;\n"                             \
+    "uniform vec3 uCameraPosition;\n"                      \
+    "uniform vec3 uFogColour;\n"                           \
+    "uniform float uFogDensity;\n"                         \
+    "vec3 Fogged(vec3 c, vec3 world) {\n"                  \
+    "    float d = length(world - uCameraPosition);\n"     \
+    "    float f = 1.0 - exp(-d * uFogDensity);\n"         \
+    "    return mix(c, uFogColour, clamp(f, 0.0, 1.0));\n" \
+    "}\n"
+
+// OFFROAD_LIGHTING: the fog, and the sun, the sky/ground ambient and the sun's shadow map for the lit
+// surfaces: Shadow(light-space position) and Lit(albedo, normal, world position, shadow, gloss).
+// Shadow() takes one tap: the comparison's linear filter already blends the four nearest texels.
+#define OFFROAD_LIGHTING                                                                        \
+    OFFROAD_FOG                                                                                 \
+    "uniform vec3 uSunDirection;\n" /* toward the sun */                                        \
+    "uniform vec3 uSunColour;\n"                                                                \
+    "uniform vec3 uSkyAmbient;\n"                                                               \
+    "uniform vec3 uGroundAmbient;\n"                                                            \
+    "uniform float uShadowOn;\n"                                                                \
+    "uniform highp sampler2DShadow uShadowMap;\n"                                               \
+    "float Shadow(vec4 s) {\n"                                                                  \
+    "    if (uShadowOn < 0.5) return 1.0;\n"                                                    \
+    "    vec3 p = s.xyz / s.w * 0.5 + 0.5;\n"                                                   \
+    "    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;\n" \
+    "    return texture(uShadowMap, vec3(p.xy, p.z - 0.002));\n"                                \
+    "}\n"                                                                                       \
+    "vec3 Lit(vec3 albedo, vec3 n, vec3 world, float shadow, float gloss) {\n"                  \
+    "    vec3 toEye = normalize(uCameraPosition - world);\n"                                    \
+    "    if (dot(n, toEye) < 0.0) n = -n;\n"                                                    \
+    "    float diffuse = max(dot(n, uSunDirection), 0.0) * shadow;\n"                           \
+    "    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);\n"                   \
+    "    vec3 h = normalize(uSunDirection + toEye);\n"                                          \
+    "    float power = mix(16.0, 96.0, gloss);\n"                                               \
+    "    float spec = pow(max(dot(n, h), 0.0), power) * (0.04 + 0.6 * gloss) * shadow;\n"       \
+    "    return albedo * (ambient + uSunColour * diffuse) + uSunColour * spec;\n"               \
+    "}\n"
