@@ -27,11 +27,7 @@ bool WebGame::Open() {
         return false;
     }
     engine::PreferenceStoreSettings store = game::SavedGameStoreSettings();
-    store.afterCommit = [] {
-        if (!platform::web::WebFiles::CarryCommit()) {
-            engine::Log::Warning("a saved commit did not reach the browser's storage");
-        }
-    };
+    store.afterCommit = [] { platform::web::WebFiles::CarryCommit(); };
     engine::Prefs().SetSettings(std::move(store));
     engine::SetPrefsFile(engine::PrefsFileIn(platform::web::WebFiles::DataDir()));
     if (!platform::web::WebFiles::Persistent()) {

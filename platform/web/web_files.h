@@ -15,11 +15,10 @@ public:
     /// the page's memory for this session only.
     static bool Persistent();
 
-    /// Carries the folder to IndexedDB. On a thread of the game's (the store's writer thread) it
-    /// waits until IndexedDB has it, so the next commit begins only after this one is kept; on
-    /// the main thread, which must not wait for the browser, it starts the copy and returns.
-    /// False when IndexedDB refused the copy (quota full) or did not answer in time.
-    static bool CarryCommit();
+    /// Starts carrying the folder to IndexedDB, from any thread, without waiting: the copy runs on
+    /// the main thread between two frames, after any copy already under way, so the last commit
+    /// always reaches IndexedDB, usually within a frame or two.
+    static void CarryCommit();
 };
 
 }  // namespace platform::web
