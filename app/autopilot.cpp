@@ -153,6 +153,9 @@ void Autopilot::Step() {
     if (scene->Serial() != mSceneSerial) {
         EnterScene(*scene);
     }
+    if (LevelStartOverdue(*scene)) {
+        return;
+    }
     if (scene->BuildIndex() == kMenuBuildIndex) {
         StepMenu();
     } else if (scene->BuildIndex() >= kFirstLevelBuildIndex) {
@@ -179,6 +182,28 @@ void Autopilot::EnterScene(engine::Scene& scene) {
     mUprightTime = mSceneStart;
     mRestarting = false;
     mRestartPressedAt = -1.0;
+}
+
+bool Autopilot::LevelStartOverdue(const engine::Scene& scene) {
+    // Unscaled: a restart that never comes leaves the game paused.
+    const double now = engine::Time::UnscaledNow();
+    // A race runs once its vehicle is there: a level scene that leaves again at once starts none.
+    if (scene.BuildIndex() >= kFirstLevelBuildIndex &&
+        platform::VehiclePackage::CurrentVehicle() != nullptr && !mLeaving && !mRestarting) {
+        mAwaitingRaceSince = -1.0;
+        return false;
+    }
+    if (mAwaitingRaceSince < 0.0) {
+        mAwaitingRaceSince = now;
+    }
+    if (now - mAwaitingRaceSince <= mSettings.levelStartTimeout) {
+        return false;
+    }
+    engine::Log::Error("autopilot: no race started within " +
+                       std::to_string(static_cast<int>(mSettings.levelStartTimeout)) +
+                       " s of the run's start or of leaving the last race");
+    mFailed = true;
+    return true;
 }
 
 bool Autopilot::RestartIfOverturned() {

@@ -36,6 +36,10 @@ struct AutopilotSettings {
     /// Seconds the menu may stay after its last button before the run fails: the start that
     /// should have loaded a race was refused (its scene is not in the build).
     double menuTimeout = 15.0;
+    /// Seconds of unscaled time the run may wait for a race to start, from the run's start and from
+    /// each press that leaves a race (next level, restart), before it fails: a start that loads no
+    /// level (the menu again, say) never lets the menu's own timeout come.
+    double levelStartTimeout = 60.0;
     /// End after this many finished levels; 0 goes on until there is no next level.
     int levels = 0;
     /// Driving: speeds (m/s) on straights and in sharp turns, steering lock angle (degrees at which
@@ -130,6 +134,8 @@ public:
 
 private:
     void EnterScene(engine::Scene& scene);
+    /// Fails the run when no race has started for levelStartTimeout; true once it has.
+    bool LevelStartOverdue(const engine::Scene& scene);
     void StepMenu();
     void StepRace(engine::Scene& scene);
     void Drive(const engine::GameObject& checkpoint, const engine::GameObject* next);
@@ -172,6 +178,8 @@ private:
     /// When Restart was last pressed (engine time); negative when not yet in this race.
     double mRestartPressedAt = -1.0;
     int mRestarts = 0;
+    /// Unscaled time since which no race has been running; negative while one runs.
+    double mAwaitingRaceSince = -1.0;
 };
 
 }  // namespace app

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleaved_args.h"
 #include "content/ground_content.h"
 #include "engine/graphics/canvas_drawing.h"
 #include "engine/graphics/canvas_repair.h"
@@ -495,23 +496,7 @@ int main(int argc, char** argv) {
     }
     RegisterBenchmark("ReadBack1024/ours", ReadBackOurs);
 
-    // Interleaved repetitions unless the command line says otherwise: a noisy neighbour then
-    // slows every case alike instead of whichever ran at the time.
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    auto given = [&](const char* flag) {
-        return std::any_of(args.begin() + 1, args.end(),
-                           [&](const char* a) { return std::string(a).rfind(flag, 0) == 0; });
-    };
-    if (!given("--benchmark_repetitions")) {
-        args.push_back(repetitions.data());
-        args.push_back(interleave.data());
-        args.push_back(aggregates.data());
-    }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    bench_support::InitializeInterleaved(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

@@ -177,14 +177,15 @@ void FinePrintPool::Clean(std::size_t tile) {
     mClearVersions[tile] = (*canvas)->Version();
 }
 
-void FinePrintPool::LateUpdate() {
-    if (!mWoken) {
-        // The first frame after the tiles woke: their new canvases are recorded clean.
-        for (std::size_t i = 0; i < mTiles.size(); ++i) {
-            Clean(i);
-        }
-        mWoken = true;
+void FinePrintPool::Start() {
+    // The tiles woke with the scene and their canvases are still zero. Recorded clean any later (after
+    // the wheels' first stamps), those stamps would count as clean ground and travel with a moved tile.
+    for (std::size_t i = 0; i < mTiles.size(); ++i) {
+        Clean(i);
     }
+}
+
+void FinePrintPool::LateUpdate() {
     if (engine::Rigidbody* body = platform::VehiclePackage::CurrentRigidbody()) {
         Follow(body->GetTransform()->Position());
     }

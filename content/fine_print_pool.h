@@ -70,6 +70,8 @@ public:
     /// Tiles moved to a new place so far.
     int Recycled() const { return mRecycled; }
 
+    /// Records the tiles' new canvases clean, before the first frame's updates can stamp them.
+    void Start() override;
     /// Follows the current vehicle.
     void LateUpdate() override;
 
@@ -89,7 +91,6 @@ private:
     std::vector<std::uint64_t> mClearVersions;
     glm::ivec2 mCentre{0};
     bool mPlaced = false;
-    bool mWoken = false;
     int mCellsPerTile = 1;
     int mRecycled = 0;
 };

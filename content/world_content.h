@@ -17,7 +17,8 @@ struct TerrainSettings {
     /// Canvas side of the firm ground (a _frw_CanvasQuality value; 4 = 2048 pixels).
     int canvasQuality = 4;
     /// Seconds between two canvas repair draws and the share of the way each goes: tracks fade over
-    /// a minute or two; a repair draw covers the whole canvas, so they are spaced out.
+    /// a minute or two; a repair draw visits every canvas tile marked since it was last found clean,
+    /// so they are spaced out.
     float repairInterval = 8.0f;
     float repairStep = 0.15f;
 };

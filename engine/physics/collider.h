@@ -50,6 +50,7 @@ public:
     virtual std::unique_ptr<detail::BuiltShape> BuildShape(const glm::vec3& lossyScale) const = 0;
     void OnEnable() override;
     void OnDisable() override;
+    bool RunsEachFrame() const override { return false; }
     WorldLink<detail::ColliderEntry>& Link() { return mLink; }
 
 protected:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,9 @@ struct ColliderEntry {
     Owner owner;
     glm::vec3 lastPosition{0.0f};
     glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    /// The transform's pose stamp at the last sync that looked at its pose and scale: while it
+    /// stays, neither changed, and the sync passes the collider by (most never move).
+    std::uint64_t poseStamp = ~std::uint64_t{0};
 };
 
 struct BodyEntry {

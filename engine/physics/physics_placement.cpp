@@ -82,6 +82,10 @@ void PhysicsWorld::Impl::CreateObject(ColliderEntry& entry, BodyEntry* attached)
     entry.owner = Owner{nullptr, &entry};
     object->setUserPointer(&entry.owner);
     world.addCollisionObject(object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    // The step leaves a static object's bounds alone (SimulationWorld): give them the contact
+    // margin the step would have added.
+    if (!attached)
+        world.updateSingleAabb(object.get());
     entry.object = std::move(object);
     entry.attachedTo = attached;
 }

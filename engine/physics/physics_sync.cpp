@@ -65,6 +65,10 @@ void PhysicsWorld::Impl::SyncIn(float dt) {
     }
     for (auto& entry : colliders) {
         Transform* t = entry->collider->GetTransform();
+        const std::uint64_t stamp = t->PoseStamp();
+        if (stamp == entry->poseStamp)
+            continue;
+        entry->poseStamp = stamp;
         if (t->LossyScale() != entry->builtScale) {
             entry->shapeDirty = true;
             topologyDirty = true;

@@ -13,6 +13,7 @@
 #include "engine/physics/pair_filter.h"
 #include "engine/physics/physics_entries.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/simulation_world.h"
 
 namespace engine {
 
@@ -29,7 +30,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    detail::SimulationWorld world{&dispatcher, &broadphase, &solver, &config};
 
     // Registration order, so that a run is the same every time.
     std::vector<std::unique_ptr<detail::ColliderEntry>> colliders;

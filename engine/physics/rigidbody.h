@@ -95,6 +95,7 @@ public:
     // Engine side.
     void OnEnable() override;
     void OnDisable() override;
+    bool RunsEachFrame() const override { return false; }
     WorldLink<detail::BodyEntry>& Link() { return mLink; }
     /// Forces gathered since the last step (world, through the centre of mass), cleared by the step.
     glm::vec3 PendingForce() const { return mForce; }

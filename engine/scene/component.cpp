@@ -17,8 +17,11 @@ void Behaviour::SetEnabled(bool enabled) {
         return;
     }
     mEnabled = enabled;
-    GameObject::NoteStructureChange();
     GameObject* owner = GetGameObject();
+    if (owner)
+        owner->Changed(false);
+    else
+        GameObject::NoteStructureChange();
     if (!IsAlive() || !owner || !owner->ActiveInHierarchy()) {
         return;
     }
@@ -48,6 +51,7 @@ void Behaviour::StartCoroutine(Routine routine) {
     Routine* raw = slot.get();
     // Kept before it first runs, so a routine that stops all routines of its owner is still owned.
     mRoutines.push_back(std::move(slot));
+    owner->mMayRunRoutines = true;
     RunRoutine(*raw);
     for (size_t i = 0; i < mRoutines.size(); ++i) {
         if (mRoutines[i].get() == raw && raw->Done()) {

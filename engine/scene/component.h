@@ -76,6 +76,10 @@ public:
     virtual void OnApplicationQuit() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    /// False for a behaviour that needs only the lifecycle handlers and contacts (a collider): the
+    /// scene then leaves it out of the start and the per-frame phases, which a world of thousands
+    /// of colliders would otherwise walk every frame for nothing.
+    virtual bool RunsEachFrame() const { return true; }
 
     // Engine side: lifecycle bookkeeping.
     bool awoken = false;

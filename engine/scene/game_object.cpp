@@ -22,6 +22,12 @@ void GameObject::NoteStructureChange() {
     ++gStructureEpoch;
 }
 
+void GameObject::Changed(bool withChildren) {
+    NoteStructureChange();
+    if (mScene)
+        mScene->NoteChanged(*this, withChildren);
+}
+
 GameObject::GameObject(Scene* scene) : mScene(scene) {
     auto transform = std::make_unique<Transform>();
     transform->mCloner = nullptr;  // the tree copy rebuilds transforms itself
@@ -80,7 +86,7 @@ void GameObject::SetActive(bool active) {
     }
     bool wasLive = ActiveInHierarchy();
     mActive = active;
-    NoteStructureChange();
+    Changed(true);
     bool isLive = ActiveInHierarchy();
     if (!wasLive && isLive) {
         ForTree(this, [](GameObject* o) {
@@ -106,7 +112,7 @@ std::vector<Behaviour*> GameObject::Behaviours() const {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     component->mGameObject = this;
     mComponents.push_back(std::move(component));
-    NoteStructureChange();
+    Changed(false);
     if (ActiveInHierarchy()) {
         RefreshLifecycle();
     }
@@ -115,7 +121,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 void GameObject::AttachCloned(std::unique_ptr<Component> component) {
     component->mGameObject = this;
     mComponents.push_back(std::move(component));
-    NoteStructureChange();
+    Changed(false);
 }
 
 void GameObject::RefreshLifecycle() {
@@ -158,7 +164,7 @@ void GameObject::MarkPendingDestroy() {
             c->Invalidate();
         o->Invalidate();
     });
-    NoteStructureChange();
+    Changed(true);
     if (mScene) {
         mScene->mHasDestroyed = true;
     }
@@ -217,7 +223,10 @@ void Destroy(Component* component) {
         return;
     }
     component->Invalidate();
-    GameObject::NoteStructureChange();
+    if (owner)
+        owner->Changed(false);
+    else
+        GameObject::NoteStructureChange();
     if (owner && owner->GetScene()) {
         owner->GetScene()->FlagDestroyed();
     }

@@ -125,7 +125,7 @@ public:
     // Engine side.
     void SetTemplateFlag(bool isTemplate) {
         mTemplate = isTemplate;
-        NoteStructureChange();
+        Changed(true);
     }
     bool PendingDestroy() const { return mPendingDestroy; }
     void MarkPendingDestroy();
@@ -140,7 +140,13 @@ public:
 
 private:
     friend class Scene;
+    friend class Transform;
+    friend class Behaviour;
+    friend void Destroy(Component* component);
     void Attach(std::unique_ptr<Component> component);
+    /// Moves the structure epoch and tells the scene which object (or tree) changed, so that its
+    /// kept lists mend just that.
+    void Changed(bool withChildren);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (includeInactive || ActiveInHierarchy() || IsTemplate()) {
@@ -165,6 +171,13 @@ private:
     bool mPendingDestroy = false;
     mutable bool mChainActive = false;
     mutable std::uint64_t mChainEpoch = 0;
+    // The scene's creation number (its kept lists' order) and whether the scene holds it among the
+    // objects changed since its lists were last mended.
+    std::uint64_t mOrder = 0;
+    bool mNotedChange = false;
+    // Set when one of its behaviours starts a routine, cleared when the scene's routine pass finds
+    // none running: the pass skips the (many) objects that never ran one.
+    bool mMayRunRoutines = false;
 };
 
 /// Destroys an object (with its children) or a component at the end of the frame; handles to it

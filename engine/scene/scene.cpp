@@ -10,10 +10,40 @@ namespace engine {
 
 namespace {
 std::atomic<std::uint64_t> gLastSceneSerial{0};
+
+// What an object gives the kept lists: live behaviours come from live objects, found components
+// from live or (when asked) inactive non-template objects.
+bool GivesLive(const GameObject& object) {
+    return object.IsAlive() && object.ActiveInHierarchy();
+}
+
+bool GivesFound(const GameObject& object, bool includeInactive) {
+    return object.IsAlive() && !object.IsTemplate() && (includeInactive || object.ActiveInHierarchy());
+}
+
+void GatherLive(const GameObject& object, std::vector<Behaviour*>& out) {
+    for (const auto& c : object.Components()) {
+        Behaviour* b = c->AsBehaviour();
+        if (b && b->IsAlive() && b->IsEnabled())
+            out.push_back(b);
+    }
+}
+
+void GatherFrame(const GameObject& object, std::vector<Behaviour*>& out) {
+    for (const auto& c : object.Components()) {
+        Behaviour* b = c->AsBehaviour();
+        if (b && b->IsAlive() && b->IsEnabled() && b->RunsEachFrame())
+            out.push_back(b);
+    }
+}
 }  // namespace
 
 Scene::Scene(std::string name, int buildIndex)
-    : mName(std::move(name)), mBuildIndex(buildIndex), mSerial(++gLastSceneSerial) {}
+    : mName(std::move(name)),
+      mBuildIndex(buildIndex),
+      mSerial(++gLastSceneSerial),
+      mLive(&GatherLive),
+      mFrame(&GatherFrame) {}
 
 Scene::~Scene() {
     Unload();
@@ -27,8 +57,10 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     auto object = std::make_unique<GameObject>(this);
     object->SetName(std::move(name));
     GameObject* raw = object.get();
+    raw->mOrder = ++mLastOrder;
     mObjects.push_back(std::move(object));
     GameObject::NoteStructureChange();
+    NoteChanged(*raw, false);
     if (parent) {
         raw->GetTransform()->SetParent(parent->GetTransform(), false);
     }
@@ -80,28 +112,111 @@ int Scene::NextTypeSlot() {
     return next++;
 }
 
-Scene::FoundList& Scene::FoundOf(int slot, bool includeInactive) const {
+Scene::FoundList& Scene::FoundOf(int slot, bool includeInactive, KeptList<void>::Gather gather) const {
     const auto index = static_cast<std::size_t>(slot) * 2 + (includeInactive ? 1 : 0);
     if (index >= mFound.size())
         mFound.resize(index + 2);
-    return mFound[index];
+    FoundList& found = mFound[index];
+    if (!found.list.Built()) {
+        found.list = KeptList<void>(gather);
+        found.includeInactive = includeInactive;
+    }
+    return found;
+}
+
+void Scene::NoteChanged(GameObject& object, bool withChildren) {
+    if (mAllChanged)
+        return;
+    std::vector<GameObject*> pending{&object};
+    while (!pending.empty()) {
+        GameObject* o = pending.back();
+        pending.pop_back();
+        if (!o->mNotedChange) {
+            o->mNotedChange = true;
+            mChanged.push_back(o);
+        }
+        if (withChildren) {
+            for (Transform* child : o->GetTransform()->Children())
+                pending.push_back(child->GetGameObject());
+        }
+    }
+    // Beyond a quarter of the scene, one gathering is cheaper than mending object by object.
+    if (mChanged.size() > 64 && mChanged.size() * 4 > mObjects.size()) {
+        for (GameObject* o : mChanged)
+            o->mNotedChange = false;
+        mChanged.clear();
+        mAllChanged = true;
+    }
+}
+
+void Scene::MendKeptLists() const {
+    if (mAllChanged) {
+        mAllChanged = false;
+        for (KeptList<Behaviour>* list : {&mLive, &mFrame}) {
+            if (!list->Built())
+                continue;
+            list->StartRebuild();
+            for (const auto& o : mObjects) {
+                if (GivesLive(*o))
+                    list->Append(o->mOrder, *o);
+            }
+        }
+        for (FoundList& found : mFound) {
+            if (!found.list.Built())
+                continue;
+            found.list.StartRebuild();
+            for (const auto& o : mObjects) {
+                if (GivesFound(*o, found.includeInactive))
+                    found.list.Append(o->mOrder, *o);
+            }
+        }
+        return;
+    }
+    for (GameObject* o : mChanged) {
+        o->mNotedChange = false;
+        for (KeptList<Behaviour>* list : {&mLive, &mFrame}) {
+            if (list->Built())
+                list->Mend(o->mOrder, *o, GivesLive(*o));
+        }
+        for (FoundList& found : mFound) {
+            if (found.list.Built())
+                found.list.Mend(o->mOrder, *o, GivesFound(*o, found.includeInactive));
+        }
+    }
+    mChanged.clear();
+}
+
+void Scene::Refresh(FoundList& found) const {
+    if (mAllChanged || !mChanged.empty())
+        MendKeptLists();
+    if (!found.list.Built()) {
+        found.list.StartRebuild();
+        for (const auto& o : mObjects) {
+            if (GivesFound(*o, found.includeInactive))
+                found.list.Append(o->mOrder, *o);
+        }
+    }
+}
+
+const std::vector<Behaviour*>& Scene::Kept(KeptList<Behaviour>& list) const {
+    if (mAllChanged || !mChanged.empty())
+        MendKeptLists();
+    if (!list.Built()) {
+        list.StartRebuild();
+        for (const auto& o : mObjects) {
+            if (GivesLive(*o))
+                list.Append(o->mOrder, *o);
+        }
+    }
+    return list.Items();
 }
 
 const std::vector<Behaviour*>& Scene::KeptLiveBehaviours() const {
-    if (mLiveEpoch != GameObject::StructureEpoch()) {
-        mLive.clear();
-        for (const auto& o : mObjects) {
-            if (!o->IsAlive() || !o->ActiveInHierarchy())
-                continue;
-            for (const auto& c : o->Components()) {
-                Behaviour* b = c->AsBehaviour();
-                if (b && b->IsAlive() && b->IsEnabled())
-                    mLive.push_back(b);
-            }
-        }
-        mLiveEpoch = GameObject::StructureEpoch();
-    }
-    return mLive;
+    return Kept(mLive);
+}
+
+const std::vector<Behaviour*>& Scene::FrameBehaviours() const {
+    return Kept(mFrame);
 }
 
 std::vector<Behaviour*> Scene::LiveBehaviours() const {
@@ -111,6 +226,7 @@ std::vector<Behaviour*> Scene::LiveBehaviours() const {
 void Scene::Activate() {
     mRunning = true;
     GameObject::NoteStructureChange();
+    mAllChanged = true;
     // Index loop: waking handlers may make objects.
     for (size_t i = 0; i < mObjects.size(); ++i) {
         GameObject* o = mObjects[i].get();
@@ -120,7 +236,7 @@ void Scene::Activate() {
 }
 
 void Scene::RunPendingStarts() {
-    for (Behaviour* b : LiveBehaviours()) {
+    for (Behaviour* b : std::vector<Behaviour*>(FrameBehaviours())) {
         if (!b->started && b->IsActiveAndEnabled()) {
             b->started = true;
             b->Start();
@@ -129,7 +245,7 @@ void Scene::RunPendingStarts() {
 }
 
 void Scene::RunFixedUpdate() {
-    for (Behaviour* b : LiveBehaviours()) {
+    for (Behaviour* b : std::vector<Behaviour*>(FrameBehaviours())) {
         if (b->started && b->IsActiveAndEnabled())
             b->FixedUpdate();
     }
@@ -139,7 +255,7 @@ void Scene::RunFixedUpdate() {
 }
 
 void Scene::RunUpdate() {
-    for (Behaviour* b : LiveBehaviours()) {
+    for (Behaviour* b : std::vector<Behaviour*>(FrameBehaviours())) {
         if (b->started && b->IsActiveAndEnabled())
             b->Update();
     }
@@ -148,22 +264,27 @@ void Scene::RunUpdate() {
 void Scene::RunRoutines() {
     for (size_t i = 0; i < mObjects.size(); ++i) {
         GameObject* o = mObjects[i].get();
-        if (!o->IsAlive() || !o->ActiveInHierarchy())
+        if (!o->mMayRunRoutines || !o->IsAlive() || !o->ActiveInHierarchy())
             continue;
+        // Set again below, or by a routine started meanwhile (on this object too).
+        o->mMayRunRoutines = false;
         // The components there now: one added by a routine waits for the next frame. Components
         // are only freed at the end of the frame, so indices stay valid.
         const auto& components = o->Components();
         const size_t count = components.size();
         for (size_t j = 0; j < count; ++j) {
             Behaviour* b = components[j]->AsBehaviour();
-            if (b && b->IsAlive() && b->RunningRoutines() > 0)
+            if (b && b->IsAlive() && b->RunningRoutines() > 0) {
                 b->StepRoutines();
+                if (b->RunningRoutines() > 0)
+                    o->mMayRunRoutines = true;
+            }
         }
     }
 }
 
 void Scene::RunLateUpdate() {
-    for (Behaviour* b : LiveBehaviours()) {
+    for (Behaviour* b : std::vector<Behaviour*>(FrameBehaviours())) {
         if (b->started && b->IsActiveAndEnabled())
             b->LateUpdate();
     }
@@ -200,6 +321,8 @@ void Scene::FlushDestroyed() {
             if (t->Parent() && !t->Parent()->GetGameObject()->PendingDestroy())
                 t->SetParent(nullptr, false);
         }
+        // The kept lists let go of the doomed objects' entries before they are freed.
+        MendKeptLists();
         std::erase_if(mObjects, [](const std::unique_ptr<GameObject>& o) { return o->PendingDestroy(); });
         GameObject::NoteStructureChange();
     }
@@ -215,8 +338,11 @@ void Scene::Unload() {
     }
     mRunning = false;
     mObjects.clear();
-    mLive.clear();
+    mLive.Clear();
+    mFrame.Clear();
     mFound.clear();
+    mChanged.clear();
+    mAllChanged = true;
     GameObject::NoteStructureChange();
     mSystemOrder.clear();
     mSystems.clear();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/scene/game_object.h"
+#include "engine/scene/kept_list.h"
 
 namespace engine {
 
@@ -53,20 +54,26 @@ public:
     /// First live component of that type on an active, non-template object (kept, as FindComponents).
     template <class T>
     T* FindComponent() const {
-        const FoundList& found = Found<T>(false);
-        return found.items.empty() ? nullptr : static_cast<T*>(found.items.front());
+        const std::vector<void*>& items = Found<T>(false).Items();
+        return items.empty() ? nullptr : static_cast<T*>(items.front());
     }
     /// Live components of that type on non-template objects (active ones only unless asked), in
-    /// object creation order. Kept between structure changes (see GameObject::StructureEpoch):
-    /// game code asks for the same types every frame.
+    /// object creation order. Kept, and mended for the objects a structure change touched: game
+    /// code asks for the same types every frame.
     template <class T>
     std::vector<T*> FindComponents(bool includeInactive = false) const {
-        const FoundList& found = Found<T>(includeInactive);
+        const std::vector<void*>& items = Found<T>(includeInactive).Items();
         std::vector<T*> out;
-        out.reserve(found.items.size());
-        for (void* item : found.items)
+        out.reserve(items.size());
+        for (void* item : items)
             out.push_back(static_cast<T*>(item));
         return out;
+    }
+    /// Grows whenever an object that holds (or held) a component of that type changes structure:
+    /// a cache built from FindComponents<T>(includeInactive) is current while this stays.
+    template <class T>
+    std::uint64_t ComponentsVersion(bool includeInactive = false) const {
+        return Found<T>(includeInactive).Version();
     }
 
     /// The scene's system of that type, made on first use.
@@ -103,16 +110,16 @@ public:
     void Unload();
     /// Live behaviours in object creation order (a snapshot safe against changes while iterating).
     std::vector<Behaviour*> LiveBehaviours() const;
-    /// The same list, kept between structure changes (see GameObject::StructureEpoch) instead of
-    /// being gathered again for every phase; valid until the next change.
+    /// The same list, kept and mended for the objects a structure change touched instead of being
+    /// gathered again for every phase; valid until the next change.
     const std::vector<Behaviour*>& KeptLiveBehaviours() const;
 
 private:
     friend class GameObject;
-    /// The components FindComponents found for one type, as the T* they were (held untyped).
+    /// A kept list of components of one type, and whether it holds inactive objects' too.
     struct FoundList {
-        std::uint64_t epoch = 0;
-        std::vector<void*> items;
+        KeptList<void> list;
+        bool includeInactive = false;
     };
     /// A small number of its own for every type FindComponents is asked for.
     static int NextTypeSlot();
@@ -121,24 +128,27 @@ private:
         static const int slot = NextTypeSlot();
         return slot;
     }
-    FoundList& FoundOf(int slot, bool includeInactive) const;
     template <class T>
-    const FoundList& Found(bool includeInactive) const {
-        FoundList& found = FoundOf(TypeSlot<T>(), includeInactive);
-        if (found.epoch != GameObject::StructureEpoch()) {
-            found.items.clear();
-            for (const auto& o : mObjects) {
-                if (!o->IsAlive() || o->IsTemplate())
-                    continue;
-                if (!includeInactive && !o->ActiveInHierarchy())
-                    continue;
-                for (T* t : o->GetComponents<T>())
-                    found.items.push_back(t);
-            }
-            found.epoch = GameObject::StructureEpoch();
-        }
-        return found;
+    static void GatherComponents(const GameObject& object, std::vector<void*>& out) {
+        for (T* t : object.GetComponents<T>())
+            out.push_back(t);
     }
+    FoundList& FoundOf(int slot, bool includeInactive, KeptList<void>::Gather gather) const;
+    template <class T>
+    const KeptList<void>& Found(bool includeInactive) const {
+        FoundList& found = FoundOf(TypeSlot<T>(), includeInactive, &GatherComponents<T>);
+        Refresh(found);
+        return found.list;
+    }
+    /// Engine side, from GameObject: the object's components, activity, parent or life changed
+    /// (with its children: the whole tree under it changed).
+    void NoteChanged(GameObject& object, bool withChildren);
+    /// Mends every kept list for the objects noted since, then gathers this one if it never was.
+    void Refresh(FoundList& found) const;
+    void MendKeptLists() const;
+    /// Live behaviours that run each frame (see Behaviour::RunsEachFrame), kept as the live list.
+    const std::vector<Behaviour*>& FrameBehaviours() const;
+    const std::vector<Behaviour*>& Kept(KeptList<Behaviour>& list) const;
 
     std::string mName;
     int mBuildIndex = -1;
@@ -147,9 +157,15 @@ private:
     bool mHasDestroyed = false;
     bool mHasDeadComponents = false;  // only then do the live objects' component lists need a look
     std::vector<std::unique_ptr<GameObject>> mObjects;
+    std::uint64_t mLastOrder = 0;           // creation numbers: mObjects is sorted by them
     mutable std::vector<FoundList> mFound;  // two per type slot: active only, all
-    mutable std::vector<Behaviour*> mLive;
-    mutable std::uint64_t mLiveEpoch = 0;
+    mutable KeptList<Behaviour> mLive;
+    mutable KeptList<Behaviour> mFrame;  // the live ones that run the per-frame phases
+    // Objects noted changed since the kept lists were last mended (each once: GameObject's
+    // mNotedChange); they are mended before any object is freed, so none of these is stale.
+    mutable std::vector<GameObject*> mChanged;
+    // Too much changed to mend object by object (a scene being built or started): gather again.
+    mutable bool mAllChanged = true;
     std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> mSystems;
     std::vector<SceneSystem*> mSystemOrder;
 };

@@ -26,11 +26,29 @@ glm::vec3 QuatToEuler(const glm::quat& rotation) {
     return d;
 }
 
+namespace {
+// Only the main thread moves transforms.
+std::uint64_t gLastPoseStamp = 0;
+}  // namespace
+
 Transform::Transform(const Transform& other)
     : Component(other),
       mLocalPosition(other.mLocalPosition),
       mLocalRotation(other.mLocalRotation),
-      mLocalScale(other.mLocalScale) {}
+      mLocalScale(other.mLocalScale) {
+    Touch();
+}
+
+void Transform::Touch() {
+    mStamp = ++gLastPoseStamp;
+}
+
+std::uint64_t Transform::PoseStamp() const {
+    std::uint64_t stamp = mStamp;
+    for (const Transform* t = mParent; t; t = t->mParent)
+        stamp = std::max(stamp, t->mStamp);
+    return stamp;
+}
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), mLocalPosition) * glm::mat4_cast(mLocalRotation) *
@@ -56,11 +74,13 @@ glm::vec3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& worldPosition) {
     mLocalPosition = mParent ? mParent->InverseTransformPoint(worldPosition) : worldPosition;
+    Touch();
 }
 
 void Transform::SetRotation(const glm::quat& worldRotation) {
     mLocalRotation =
         glm::normalize(mParent ? glm::inverse(mParent->Rotation()) * worldRotation : worldRotation);
+    Touch();
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
@@ -76,6 +96,7 @@ void Transform::SetEulerAngles(const glm::vec3& degrees) {
 }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
     mLocalRotation = EulerToQuat(degrees);
+    Touch();
 }
 
 glm::vec3 Transform::Right() const {
@@ -128,6 +149,7 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
 
 void Transform::Rotate(const glm::vec3& degrees) {
     mLocalRotation = glm::normalize(mLocalRotation * EulerToQuat(degrees));
+    Touch();
 }
 
 Transform* Transform::Root() {
@@ -150,10 +172,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     mParent = parent;
+    Touch();
     if (parent) {
         parent->mChildren.push_back(this);
     }
-    GameObject::NoteStructureChange();
+    if (GameObject* object = GetGameObject())
+        object->Changed(true);
+    else
+        GameObject::NoteStructureChange();
     if (worldPositionStays) {
         SetPosition(position);
         SetRotation(rotation);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -19,9 +20,22 @@ public:
     glm::vec3 LocalPosition() const { return mLocalPosition; }
     glm::quat LocalRotation() const { return mLocalRotation; }
     glm::vec3 LocalScale() const { return mLocalScale; }
-    void SetLocalPosition(const glm::vec3& p) { mLocalPosition = p; }
-    void SetLocalRotation(const glm::quat& r) { mLocalRotation = glm::normalize(r); }
-    void SetLocalScale(const glm::vec3& s) { mLocalScale = s; }
+    void SetLocalPosition(const glm::vec3& p) {
+        mLocalPosition = p;
+        Touch();
+    }
+    void SetLocalRotation(const glm::quat& r) {
+        mLocalRotation = glm::normalize(r);
+        Touch();
+    }
+    void SetLocalScale(const glm::vec3& s) {
+        mLocalScale = s;
+        Touch();
+    }
+    /// Moves whenever this transform's or a parent's local pose, scale or parent changes (the
+    /// latest stamp up the tree): while it stays, the world pose and scale are what they were, so
+    /// a consumer of a pose that never moves (a static collider) need not compute it again.
+    std::uint64_t PoseStamp() const;
 
     glm::vec3 Position() const;
     glm::quat Rotation() const;
@@ -69,6 +83,10 @@ public:
 
 private:
     friend class GameObject;
+    /// Gives this transform a new stamp from one increasing count, so a stamp up the tree that moved
+    /// can never come back to an old value.
+    void Touch();
+    std::uint64_t mStamp = 0;
     glm::vec3 mLocalPosition{0.0f};
     glm::quat mLocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 mLocalScale{1.0f};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/input/input.h"
 #include "engine/scene/component_cast.h"
 #include "engine/scene/game_object.h"
@@ -20,27 +21,33 @@ namespace {
 
 /// An object that can catch the pointer: its rectangle and its graphics.
 struct Catcher {
-    GameObject* object;
-    RectTransform* rect;
-    std::vector<Graphic*> graphics;
+    Ref<GameObject> object;
+    Ref<RectTransform> rect;
+    std::vector<Ref<Graphic>> graphics;
 };
 
-/// The scene's catchers, topmost first. Asked every frame for every pointer, while which objects
-/// have a rectangle and graphics, and their order, only change with the scene's structure, which
-/// moves the structure epoch (before any memory is freed, so no pointer here is read stale).
+/// The active scene's catchers, topmost first. Asked every frame for every pointer, while which
+/// objects have a rectangle and graphics, and their order, change only when an object holding a
+/// rectangle or a graphic changes: the scene's versions of those two kept lists are this cache's
+/// own change counter, so a coin leaving the world does not touch it. The handles read absent once
+/// their target is gone, whatever the counters say.
 struct CatcherCache {
-    std::uint64_t epoch = 0;
-    const Scene* scene = nullptr;
+    std::uint64_t scene = 0;  ///< the scene's serial
+    std::uint64_t rects = 0;
+    std::uint64_t graphics = 0;
     std::vector<Catcher> catchers;
 };
 CatcherCache gCatchers;
 
 const std::vector<Catcher>& CatchersOf(const Scene& scene) {
-    if (gCatchers.epoch != GameObject::StructureEpoch() || gCatchers.scene != &scene) {
+    const std::uint64_t rects = scene.ComponentsVersion<RectTransform>(true);
+    const std::uint64_t graphicsVersion = scene.ComponentsVersion<Graphic>(true);
+    if (gCatchers.scene != scene.Serial() || gCatchers.rects != rects ||
+        gCatchers.graphics != graphicsVersion) {
         gCatchers.catchers.clear();
         const std::vector<GameObject*> objects = HierarchyOrder(scene);
         // One look at each component: a scene is mostly objects without a rectangle.
-        std::vector<Graphic*> graphics;
+        std::vector<Ref<Graphic>> graphics;
         for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
             RectTransform* rect = nullptr;
             graphics.clear();
@@ -50,22 +57,24 @@ const std::vector<Catcher>& CatchersOf(const Scene& scene) {
                 if (rect == nullptr)
                     rect = ComponentCast<RectTransform>(c.get());
                 if (Graphic* g = ComponentCast<Graphic>(c.get()))
-                    graphics.push_back(g);
+                    graphics.emplace_back(g);
             }
             if (rect && !graphics.empty())
-                gCatchers.catchers.push_back({*it, rect, graphics});
+                gCatchers.catchers.push_back({Ref<GameObject>(*it), Ref<RectTransform>(rect), graphics});
         }
-        gCatchers.epoch = GameObject::StructureEpoch();
-        gCatchers.scene = &scene;
+        gCatchers.scene = scene.Serial();
+        gCatchers.rects = rects;
+        gCatchers.graphics = graphicsVersion;
     }
     return gCatchers.catchers;
 }
 
-bool CatchesPointer(const Catcher& c, const glm::vec2& point) {
-    if (!c.rect->ScreenRectangle().Contains(point))
+bool CatchesPointer(RectTransform& rect, const std::vector<Ref<Graphic>>& graphics, const glm::vec2& point) {
+    if (!rect.ScreenRectangle().Contains(point))
         return false;
-    for (Graphic* g : c.graphics) {
-        if (g->raycastTarget && g->IsActiveAndEnabled())
+    for (const Ref<Graphic>& ref : graphics) {
+        Graphic* g = ref.Get();
+        if (g && g->raycastTarget && g->IsActiveAndEnabled())
             return true;
     }
     return false;
@@ -79,12 +88,13 @@ GameObject* EventSystem::WidgetAt(const glm::vec2& screenPoint) {
     if (!scene)
         return nullptr;
     for (const Catcher& c : CatchersOf(*scene)) {
-        if (c.object->ActiveInHierarchy() && CatchesPointer(c, screenPoint))
-            return c.object;
+        GameObject* object = c.object.Get();
+        RectTransform* rect = c.rect.Get();
+        if (object && rect && object->ActiveInHierarchy() && CatchesPointer(*rect, c.graphics, screenPoint))
+            return object;
     }
     return nullptr;
 }
-
 Selectable* EventSystem::SelectableAt(const glm::vec2& screenPoint) {
     GameObject* hit = WidgetAt(screenPoint);
     return hit ? hit->GetComponentInParent<Selectable>() : nullptr;

@@ -82,6 +82,14 @@ protected:
         engine->RunUntil([this] { return pilot->Done() || pilot->Failed(); }, maxFrames);
         return pilot->Done() && !pilot->Failed();
     }
+    /// Plays this build from the boot scene until the autopilot is done or has failed.
+    void PlayBuild(std::vector<engine::SceneDefinition> list, int maxFrames) {
+        pilot = std::make_unique<app::Autopilot>(app::AutopilotSettings{});
+        engine = std::make_unique<engine::Engine>(std::move(list));
+        engine->AddFrameBeginHook([this] { pilot->Step(); });
+        ASSERT_TRUE(engine->Start(0));
+        engine->RunUntil([this] { return pilot->Done() || pilot->Failed(); }, maxFrames);
+    }
     engine::TempPrefs prefs;
     engine::LogCapture log;
     std::unique_ptr<app::Autopilot> pilot;
@@ -233,13 +241,20 @@ TEST_F(AutopilotRun, AStartTheMenuRefusesFailsTheRunInsteadOfWaitingForever) {
     // A build without level scenes: the level list chooses scene 2, which the start cannot load.
     std::vector<engine::SceneDefinition> list = content::BuildList();
     list.resize(2);
-    pilot = std::make_unique<app::Autopilot>(app::AutopilotSettings{});
-    engine = std::make_unique<engine::Engine>(std::move(list));
-    engine->AddFrameBeginHook([this] { pilot->Step(); });
-    ASSERT_TRUE(engine->Start(0));
-    engine->RunUntil([this] { return pilot->Done() || pilot->Failed(); }, 60 * 60);
+    PlayBuild(std::move(list), 60 * 60);
     EXPECT_TRUE(pilot->Failed());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "autopilot: the menu did not start a race"));
+}
+
+TEST_F(AutopilotRun, AStartThatLoadsNoLevelFailsTheRunInsteadOfLoopingForever) {
+    // A build whose first level slot holds the boot scene: every start goes back through the boot
+    // scene to a new menu, whose own timeout never comes, and no race ever runs.
+    std::vector<engine::SceneDefinition> list = content::BuildList();
+    list[2].build = list[0].build;
+    PlayBuild(std::move(list), 60 * 300);
+    EXPECT_TRUE(pilot->Failed());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "autopilot: no race started within 60 s"));
+    EXPECT_GT(log.Count("autopilot: pressed 'Start'"), 1) << "the menu came back";
 }
 
 TEST(OffroadBinary, AllHundredLevelsFromAFreshSaveFinishAndUnlockTheLast) {

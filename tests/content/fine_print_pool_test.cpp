@@ -253,3 +253,29 @@ TEST_F(FinePrintPoolTest, AWheelLeavesATreadPrintAsWideAsTheTyreOnATileAndTheBro
         EXPECT_EQ(mLog.CountLevel(LogLevel::Error), 0);
     }
 }
+
+TEST_F(FinePrintPoolTest, APrintOfTheFirstFrameLeavesWithItsTileWhenTheTileMoves) {
+    const content::Terrain terrain = MakeTerrain(true);
+    const content::FinePrintSettings settings;
+    // A wheel standing on a tile from the start: its emitter stamps in the very first frame.
+    Build(terrain, settings, [](Scene& s) {
+        GameObject* sled = s.CreateObject("sled");
+        sled->GetTransform()->SetPosition({1.25f, 0.0f, -2.0f});
+        content::WheelTrackSettings tracks;
+        tracks.treadLayers = content::kFinePrintLayers;
+        tracks.treadPixelsPerMetre = content::FinePrintSettings{}.PixelsPerMetre();
+        tracks.tyreWidths = {kTyreWidth};
+        content::AddWheelTrackEmitters(sled, std::vector<glm::vec3>{{0.0f, 0.5f, 0.0f}}, tracks);
+    });
+    const int tile = TileAt(1.25f, -2.0f);
+    ASSERT_GE(tile, 0);
+    const auto marked = [this](std::size_t t) {
+        const auto texels = CanvasOf(t).Data();
+        return std::count_if(texels.begin(), texels.end(), [](float v) { return v != 0.0f; });
+    };
+    ASSERT_GT(marked(static_cast<std::size_t>(tile)), 0) << "the first frame's print";
+    const glm::ivec2 before = mPool->TileCells()[static_cast<std::size_t>(tile)];
+    mPool->Follow({50.0f, 0.0f, 50.0f});
+    ASSERT_NE(mPool->TileCells()[static_cast<std::size_t>(tile)], before) << "the tile moved";
+    EXPECT_EQ(marked(static_cast<std::size_t>(tile)), 0) << "texel values left at the tile's new place";
+}

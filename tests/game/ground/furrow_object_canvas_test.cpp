@@ -60,12 +60,12 @@ protected:
         std::filesystem::remove_all(mDir);
     }
     RenderTexture& Canvas() { return *Surface()->frw_RenderTex(); }
-    /// Canvas changes during each of the next n frames.
-    std::vector<bool> DrawsPerFrame(int n) {
+    /// Canvas changes during each of the next n frames (of the fixture's 1/60 s unless told).
+    std::vector<bool> DrawsPerFrame(int n, float frameSeconds = -1.0f) {
         std::vector<bool> drawn;
         for (int i = 0; i < n; ++i) {
             const std::uint64_t before = Canvas().Version();
-            Frames(1);
+            mEngine->Tick(frameSeconds);
             drawn.push_back(Canvas().Version() != before);
         }
         return drawn;
@@ -175,17 +175,29 @@ TEST_F(FurrowCanvas, RepairAtOrBelow004DrawsEveryFrame) {
     }
 }
 
-TEST_F(FurrowCanvas, RepairAt005DrawsOnceMoreThanTheIntervalHasPassed) {
-    StartGround(CanvasGround([&](Furrow_Object& f) {
-        f.frw_SurfaceRepairShader = true;
-        f.frw_SurfaceRepairShaderInterval = 0.05f;
-        f.frw_CanvasRepairCopy = Solid(4, {0, 0, 0, 0});
-    }));
-    // Three frames of 1/60 s add up to just over 0.05: the fourth frame draws, then the count
-    // restarts from that frame's own time, so every third frame draws from then on.
-    const std::vector<bool> expected{false, false, false, true, false, false, true, false, false, true};
-    EXPECT_EQ(DrawsPerFrame(10), expected);
-    EXPECT_DOUBLE_EQ(Surface()->timerToRepairSurface(), static_cast<double>(1.0f / 60.0f));
+TEST_F(FurrowCanvas, RepairDrawsOnceMoreThanTheIntervalHasPassed) {
+    const struct {
+        float interval;
+        float frameSeconds;
+        std::vector<bool> draws;
+    } cases[] = {
+        // Three frames of 1/60 s add up to just over 0.05: the fourth frame draws, then the count
+        // restarts from that frame's own time, so every third frame draws from then on.
+        {0.05f, 1.0f / 60.0f, {false, false, false, true, false, false, true, false, false, true}},
+        // Frames of 0.25 s reach 0.5 exactly: a count equal to the interval has not passed it.
+        {0.5f, 0.25f, {false, false, false, true, false, false, true}},
+    };
+    for (const auto& c : cases) {
+        StartGround(CanvasGround([&](Furrow_Object& f) {
+            f.frw_SurfaceRepairShader = true;
+            f.frw_SurfaceRepairShaderInterval = c.interval;
+            f.frw_CanvasRepairCopy = Solid(4, {0, 0, 0, 0});
+        }));
+        EXPECT_EQ(DrawsPerFrame(static_cast<int>(c.draws.size()), c.frameSeconds), c.draws) << c.interval;
+        EXPECT_DOUBLE_EQ(Surface()->timerToRepairSurface(), static_cast<double>(c.frameSeconds))
+            << c.interval;
+        mEngine.reset();
+    }
 }
 
 TEST_F(FurrowCanvas, RepairFadesStampsThroughTheRepairBrush) {
@@ -226,11 +238,15 @@ TEST_F(FurrowCanvas, NoRepairPictureMeansNoDrawAndTheTimerKeepsItsValue) {
 
 TEST_F(FurrowCanvas, ClearRestoresTheStartingPicture) {
     auto start = Solid(16, {0, 40, 0, 40});
+    // A repair brush that only half restores: a clear drawn through it would not give the picture.
+    auto brush = Material::Create(ShaderRegistry::kRepairBrush);
+    brush->SetFloat("_Opacity", 0.5f);
     Furrow_Object* surface = StartGround(CanvasGround([&](Furrow_Object& f) {
         f.frw_Canvas = start;
         f.frw_SurfaceRepairShader = true;
         f.frw_SurfaceRepairShaderInterval = 0.0f;
         f.frw_CanvasRepairCopy = Solid(4, {200, 0, 0, 0});
+        f.frw_RepairBrushType = brush;
     }));
     const std::vector<float> initial(Canvas().Data().begin(), Canvas().Data().end());
     Frames(2);

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -32,22 +35,40 @@ struct PassLog {
     std::atomic<bool> inSlowPass{false};
     std::atomic<bool> hold{false};
     std::atomic<bool> held{false};
+    /// With a number here, only a pass whose copy holds a request at that x is held.
+    std::atomic<float> holdAtX{std::numeric_limits<float>::quiet_NaN()};
+
+    bool MustHold(const WorkerTrackRequest& r) const {
+        const float x = holdAtX.load();
+        return hold.load() && (std::isnan(x) || (r.Thrd_Radius > 0.0f && r.Thrd_AtPoint.x == x));
+    }
 };
 
 /// Holds the worker at the start of a pass (its request copy already taken) until released; it
 /// releases when it goes out of scope, so that the worker can be stopped.
 struct HeldWorker {
     PassLog& log;
+    /// Holds the next pass, whatever request it took.
     bool Hold() {
+        return HoldPass(std::numeric_limits<float>::quiet_NaN(), [] {});
+    }
+    /// Publishes a request at x and holds the first pass that took it: the worker has it and has
+    /// not applied it.
+    bool HoldPassTaking(float x, const std::function<void()>& publish) { return HoldPass(x, publish); }
+    void Release() { log.hold = false; }
+    ~HeldWorker() { Release(); }
+
+private:
+    bool HoldPass(float x, const std::function<void()>& publish) {
         log.held = false;
+        log.holdAtX = x;
         log.hold = true;
+        publish();
         for (int i = 0; i < 20000 && !log.held.load(); ++i) {
             std::this_thread::sleep_for(std::chrono::microseconds(250));
         }
         return log.held.load();
     }
-    void Release() { log.hold = false; }
-    ~HeldWorker() { Release(); }
 };
 
 class FurrowWorker : public GroundFixture {
@@ -58,7 +79,7 @@ protected:
             f.frw_MultithreadingSupported = true;
             f.frwRadius = 0.5f;
             f.SetWorkerPassHook([log, record](const WorkerTrackRequest& r) {
-                while (log->hold.load()) {
+                while (log->MustHold(r)) {
                     log->held = true;
                     std::this_thread::sleep_for(std::chrono::microseconds(100));
                 }
@@ -159,39 +180,50 @@ TEST_F(FurrowWorker, LatestRequestStaysPressedUnderRepair) {
     }
 }
 
-TEST_F(FurrowWorker, StepsRunButStayArmedUntilTheWorkerHasTakenTheLatestRequest) {
-    for (bool custom : {false, true}) {
-        Furrow_Object* surface = StartWorkerGround([custom](Furrow_Object& f) {
-            f.frw_CustomInteractionSpeed = custom;
-            f.frw_InteractionSpeed = 60.0f;  // the whole way in one frame
-            f.frw_RepairSurface = true;
-            f.frw_RepairSpeed = 30.0f;  // half the way back every frame
-        });
-        HeldWorker worker{*mPasses};
-        Frames(1);
-        // A request on flat ground that the held worker has not applied: the steps' tests find
-        // nothing to do, yet they must not disarm, or the track would never be shown.
-        ASSERT_TRUE(worker.Hold()) << custom;
-        surface->PUBLIC_SCRIPTtype_CreateTrack({0, 0, 0}, 0.0f, {0, -1, 0});
-        Frames(2);
-        EXPECT_EQ(surface->storedVertices()[kCentre], glm::vec3(0, 0, 0)) << custom;
-        EXPECT_TRUE(surface->checkForUpdate_Repair()) << custom;
-        EXPECT_TRUE(surface->checkForUpdate_InterSpeed()) << custom;
-        worker.Release();
-        ASSERT_TRUE(WaitForPasses(*surface, 2));
-        Frames(1);
-        EXPECT_LT(surface->DisplayMesh()->Vertices()[kCentre].y, -0.4f) << custom;
+TEST_F(FurrowWorker, StepsRunButStayArmedUntilTheWorkerHasAppliedTheLatestRequest) {
+    // The worker held before it took the request, and after it took it but before applying it.
+    for (bool taken : {false, true}) {
+        for (bool custom : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (taken ? "taken" : "not taken") << ", custom " << custom);
+            Furrow_Object* surface = StartWorkerGround([custom](Furrow_Object& f) {
+                f.frw_CustomInteractionSpeed = custom;
+                f.frw_InteractionSpeed = 60.0f;  // the whole way in one frame
+                f.frw_RepairSurface = true;
+                f.frw_RepairSpeed = 30.0f;  // half the way back every frame
+            });
+            HeldWorker worker{*mPasses};
+            const auto holdBehind = [&](const glm::vec3& at) {
+                const auto publish = [&] { surface->PUBLIC_SCRIPTtype_CreateTrack(at, 0.0f, {0, -1, 0}); };
+                if (taken) {
+                    return worker.HoldPassTaking(at.x, publish);
+                }
+                const bool held = worker.Hold();
+                publish();
+                return held;
+            };
+            Frames(1);
+            // A request on flat ground that the held worker has not applied: the steps' tests find
+            // nothing to do, yet they must not disarm, or the track would never be shown.
+            ASSERT_TRUE(holdBehind({0, 0, 0}));
+            Frames(2);
+            EXPECT_EQ(surface->storedVertices()[kCentre], glm::vec3(0, 0, 0));
+            EXPECT_TRUE(surface->checkForUpdate_Repair());
+            EXPECT_TRUE(surface->checkForUpdate_InterSpeed());
+            worker.Release();
+            ASSERT_TRUE(WaitForPasses(*surface, 2));
+            Frames(1);
+            EXPECT_LT(surface->DisplayMesh()->Vertices()[kCentre].y, -0.4f);
 
-        // Held again behind a request elsewhere: the first track is no longer re-applied, and the
-        // repair keeps relaxing it meanwhile.
-        ASSERT_TRUE(worker.Hold()) << custom;
-        surface->PUBLIC_SCRIPTtype_CreateTrack({3, 0, 3}, 0.0f, {0, -1, 0});
-        Frames(3);
-        EXPECT_GT(surface->storedVertices()[kCentre].y, -0.2f) << custom;
-        EXPECT_EQ(surface->storedVertices()[7 * kRes + 7], glm::vec3(3, 0, 3)) << custom;
-        EXPECT_TRUE(surface->checkForUpdate_Repair()) << custom;
-        worker.Release();
-        mEngine.reset();
+            // Held again behind a request elsewhere: the first track is no longer re-applied, and
+            // the repair keeps relaxing it meanwhile.
+            ASSERT_TRUE(holdBehind({3, 0, 3}));
+            Frames(3);
+            EXPECT_GT(surface->storedVertices()[kCentre].y, -0.2f);
+            EXPECT_EQ(surface->storedVertices()[7 * kRes + 7], glm::vec3(3, 0, 3));
+            EXPECT_TRUE(surface->checkForUpdate_Repair());
+            worker.Release();
+            mEngine.reset();
+        }
     }
 }
 

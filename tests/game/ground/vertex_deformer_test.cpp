@@ -88,6 +88,26 @@ TEST(VertexDeformer, RadiusBoundaryIsStrictAndHeightsAreIgnored) {
     }
 }
 
+TEST(VertexDeformer, VerticesJustInsideTheRadiusAfterTheWorldTransformAreFound) {
+    // Each request reaches exactly one vertex further: its radius is the float just above that
+    // vertex's distance as the 32-bit test finds it through the pose, while the index keeps its
+    // keys in double precision, a rounding apart. Scaled and moved, not turned: the plane's rows
+    // keep one key each, so the index bounds every row by the keys themselves, with no cell slack.
+    glm::mat4 pose = glm::translate(glm::mat4(1.0f), glm::vec3(3.7f, 0.4f, -2.9f));
+    pose = glm::scale(pose, glm::vec3(1.37f, 1.0f, 0.83f));
+    Pair pair(game::GeneratePlaneMesh({8.0f, 8.0f, 33}));
+    VertexDeformSettings s;
+    s.frw_FitToInputRadius = true;
+    const glm::vec3 at(4.1f, 0.0f, -2.3f);
+    for (int v = 0; v < static_cast<int>(pair.plain.storedVertices.size()); v += 7) {
+        const glm::vec3 w = glm::vec3(pose * glm::vec4(pair.plain.storedVertices[v], 1.0f));
+        const float radius = std::nextafter(game::HorizontalDistance(at, w), INFINITY);
+        // A depth of its own for every request, so a vertex left out keeps an older one.
+        pair.Request(s, at, radius, glm::vec3(0.0f, -0.001f * static_cast<float>(v + 1), 0.0f), pose);
+        ASSERT_FALSE(::testing::Test::HasFailure()) << "vertex " << v;
+    }
+}
+
 TEST(VertexDeformer, RequestPointIsConvertedThroughTheSurfaceTransform) {
     // A surface standing at (10, 0, 10), turned a quarter about the vertical and twice as wide:
     // local (1, 0, 0) lies at world (10, 0, 8).

@@ -47,6 +47,25 @@ TEST_F(Follow, WithoutDampingTheCameraKeepsItsHeadingAndHeight) {
     EXPECT_NEAR(glm::distance(camera->Position(), glm::vec3(10, 30, 14)), 0.0f, 1e-3f);
 }
 
+TEST_F(Follow, HeadingAndHeightEachFollowTheirOwnDamping) {
+    const struct {
+        float rotationDamping;
+        float heightDamping;
+        glm::vec3 position;
+    } cases[] = {
+        // Swung behind the car (toward -x) at its own height.
+        {1000.0f, 0.0f, {4, 30, 20}},
+        // Its own heading (+z), 6 behind the car along -z, brought down to the car's height + 3.
+        {0.0f, 1000.0f, {10, 5, 14}},
+    };
+    for (const auto& c : cases) {
+        Open(c.rotationDamping, c.heightDamping);
+        Frames(1);
+        EXPECT_NEAR(glm::distance(camera->Position(), c.position), 0.0f, 1e-3f) << c.rotationDamping;
+        mEngine.reset();
+    }
+}
+
 TEST_F(Follow, PartialDampingSwingsTowardTheTargetsHeadingOverFrames) {
     Open(2.0f, 2.0f);
     Frames(1);
