@@ -33,15 +33,23 @@ glm::ivec2 PageSize() {
 void TellPage(const std::string& name, const std::string& detail) {
     MAIN_THREAD_EM_ASM(
         {
-            if (Module["onGameEvent"]) Module["onGameEvent"](UTF8ToString($0), UTF8ToString($1));
+            if (Module["onGameEvent"])
+                Module["onGameEvent"](UTF8ToString($0), UTF8ToString($1));
         },
         name.c_str(), detail.c_str());
 }
 
 bool OpenInNewTab(const std::string& url) {
-    // noopener: the new page gets no handle back to the game's page.
+    // The "noopener" feature would make open() answer null even when the tab opened; the new page
+    // is cut from the game's page by hand instead.
     return MAIN_THREAD_EM_ASM_INT(
-               { return window.open(UTF8ToString($0), "_blank", "noopener") !== null ? 1 : 0; },
+               {
+                   const tab = window.open(UTF8ToString($0), "_blank");
+                   if (!tab)
+                       return 0;
+                   tab.opener = null;
+                   return 1;
+               },
                url.c_str()) != 0;
 }
 

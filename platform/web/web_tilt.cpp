@@ -8,8 +8,10 @@
 namespace platform::web {
 
 WebTilt::WebTilt(std::shared_ptr<engine::InputSource> inner) : mInner(std::move(inner)) {
-    emscripten_set_deviceorientation_callback(this, true, [](int type, const EmscriptenDeviceOrientationEvent* event,
-                                                             void* self) { return OnOrientation(type, event, self); });
+    emscripten_set_deviceorientation_callback(
+        this, true, [](int type, const EmscriptenDeviceOrientationEvent* event, void* self) {
+            return OnOrientation(type, event, self);
+        });
 }
 
 WebTilt::~WebTilt() {
@@ -50,8 +52,9 @@ void WebTilt::Sample(engine::InputState& state) {
         return;
     }
     const double angle = EM_ASM_DOUBLE({
-        if (screen.orientation && typeof screen.orientation.angle === "number") return screen.orientation.angle;
-        return typeof window.orientation === "number" ? window.orientation : 0;
+        if (screen.orientation && typeof screen.orientation.angle == "number")
+            return screen.orientation.angle;
+        return typeof window.orientation == "number" ? window.orientation : 0;
     });
     state.acceleration = GravityOnScreen(mBeta, mGamma, angle);
     state.hasAccelerometer = true;

@@ -13,8 +13,8 @@ namespace std {
 
 #if !defined(__cpp_lib_bit_cast)
 template <class To, class From>
-    requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>)
-constexpr To bit_cast(const From& from) noexcept {
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
+         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
     return __builtin_bit_cast(To, from);
 }
 #endif
@@ -26,7 +26,8 @@ inline to_chars_result to_chars(char* first, char* last, float value) {
     char scientific[32];
     int scientificLength = 0;
     for (int digits = 1; digits <= 9; ++digits) {
-        scientificLength = std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, static_cast<double>(value));
+        scientificLength =
+            std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, static_cast<double>(value));
         if (value != value || std::strtof(scientific, nullptr) == value) {
             break;
         }
