@@ -1,15 +1,16 @@
-# The two set-up commands of the README: `make play` and `make test`.
+# The two set-up commands of the README: `make play` and `make test`. Each configuration is a preset
+# of CMakePresets.json (`cmake --preset NAME` works without this file too).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build asan fuzz tsan bench format web serve web-test
+.PHONY: play test deps build debug asan fuzz tsan bench arm64 package format web serve web-test
 
 deps:
 	@./tools/install_deps.sh
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --preset release -B $(BUILD) $(CMAKE_FLAGS)
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -20,6 +21,12 @@ play: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
+# Unoptimised build and tests.
+debug: deps
+	cmake --preset debug
+	cmake --build build-debug -j $(JOBS)
+	cd build-debug && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
 # Tests that make a GL context in their own process. Mesa's driver threads allocate memory the driver
 # still holds when it is unloaded at exit, which the leak checker reports without a stack it could be
 # told to ignore; these tests run with address checks but without the leak check.
@@ -28,11 +35,8 @@ GL_CONTEXT_TESTS = ^(SdlWindow|SceneRendererTest|UiDrawing)\.
 # Address and undefined-behaviour sanitizer build of the tests, with clang, which also builds the
 # fuzz targets (fuzz/) in the same folder. Optimised at -O1, as the address checker advises: the
 # checks are the same and the tests (long autopilot races) run about five times faster than at -O0.
-ASAN_OPT_FLAGS = -g -O1 -fno-omit-frame-pointer
 asan: deps
-	CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-	    -DCMAKE_CXX_COMPILER=clang++ -DOFFROAD_SANITIZE=address,undefined -DOFFROAD_FUZZ=ON \
-	    -DCMAKE_C_FLAGS_DEBUG="$(ASAN_OPT_FLAGS)" -DCMAKE_CXX_FLAGS_DEBUG="$(ASAN_OPT_FLAGS)"
+	cmake --preset asan
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS) \
 	    -E '$(GL_CONTEXT_TESTS)'
@@ -46,17 +50,33 @@ fuzz:
 
 # Thread-sanitizer build of the tests that run the deformation worker.
 tsan: deps
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DOFFROAD_SANITIZE=thread
+	cmake --preset tsan
 	cmake --build build-tsan -j $(JOBS) --target offroad_tests
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R 'Worker'
 
 bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DOFFROAD_BENCH=ON
+	cmake --preset bench
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
 
 format:
 	find engine platform game content app tests bench tools fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+# 64-bit ARM cross build against arm64 libraries unpacked into build-arm64/sysroot; ctest runs the
+# tests (and the game binary they start) under qemu's user-mode emulator. The default build is made
+# first: a test plays a level on both and compares the races.
+arm64: build
+	@./tools/install_deps.sh arm64
+	./tools/arm64_sysroot.sh "$(CURDIR)/build-arm64/sysroot"
+	cmake --preset arm64 $(CMAKE_FLAGS)
+	cmake --build build-arm64 -j $(JOBS)
+	cd build-arm64 && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# The Debian packages of the default build and of the arm64 build (`make arm64` first).
+package: build
+	cd $(BUILD) && cpack
+	@if [ -f build-arm64/CPackConfig.cmake ]; then cd build-arm64 && cpack; fi
+	@ls -l $(BUILD)/*.deb build-arm64/*.deb 2>/dev/null || true
 
 # The web build: the libraries for wasm32 from their Debian sources (once), the game's module and
 # the site in $(WEB_BUILD)/site. `make serve` serves it on 127.0.0.1 with the isolation headers.
@@ -73,4 +93,4 @@ serve:
 web-test:
 	@./tools/web/install_deps.sh
 	cd tests/web && npm ci --no-audit --no-fund
-	cd tests/web && OFFROAD_SITE=$(abspath $(WEB_BUILD))/site node --test --test-concurrency=1 .
+	cd tests/web && OFFROAD_SITE=$(abspath $(WEB_BUILD))/site node --test phone.test.mjs

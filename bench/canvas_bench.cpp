@@ -2,16 +2,22 @@
 // through the drawing brush, a full repair draw, the game's repair (a small picture stretched
 // over the canvas, sparse marks) and the PNG export. The reference is the loop as one would
 // first write it: per pixel a generic bilinear sample, a call of the brush through
-// std::function, and bounds-checked texel access, on one thread; PNG at libpng's defaults. The
+// std::function, and bounds-checked texel access, on one thread; PNG: libpng alone at its defaults
+// on the same 8-bit pixels, against the game's export (read-back and encoding) on one thread, on
+// the benchmark's picture and on a 2048-pixel canvas raced by the autopilot (level 1). The
 // floor is the plain read-modify-write of the same texels with the same threads. Every case runs
 // in interleaved repetitions and the ratios, printed at the end beside their goals, come from
 // the medians.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,8 +26,11 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot.h"
 #include "bench/interleaved_args.h"
+#include "content/build_list.h"
 #include "content/ground_content.h"
+#include "engine/core/engine_loop.h"
 #include "engine/graphics/canvas_drawing.h"
 #include "engine/graphics/canvas_repair.h"
 #include "engine/graphics/furrow_brush.h"
@@ -32,6 +41,12 @@
 #include "engine/graphics/shader_registry.h"
 #include "engine/graphics/texel4.h"
 #include "engine/log/log.h"
+#include "engine/physics/raycast_query.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_manager.h"
+#include "game/ground/furrow_object.h"
 
 using namespace engine;
 
@@ -81,7 +96,9 @@ std::shared_ptr<Texture2D> TrackGraphic() {
 using PixelFunction = std::function<Color(const Color& canvas, const Color& sample)>;
 
 /// The graphic stretched over the rect, turned about its centre, each covered pixel set to
-/// fn(pixel, sample): the straightforward per-pixel loop.
+/// fn(pixel, sample): the straightforward per-pixel loop, reading and writing the texels in place
+/// without the per-pixel change bookkeeping SetPixel does (the reference the goals were set
+/// against had none); the drawn rect is marked changed once at the end, as any draw marks it.
 void ReferenceDraw(RenderTexture& canvas, const Rect& rect, const Texture2D& graphic, float degrees,
                    const PixelFunction& fn) {
     const float r = degrees * 3.14159265f / 180.0f;
@@ -101,8 +118,16 @@ void ReferenceDraw(RenderTexture& canvas, const Rect& rect, const Texture2D& gra
             if (u >= 0 && u < 1 && t >= 0 && t < 1) {
                 sample = graphic.SampleBilinear(u, 1.0f - t);
             }
-            canvas.SetPixel(x, y, fn(canvas.GetPixel(x, y), sample));
+            float* p = canvas.Row(y) + x * 4;
+            const Color out = fn(Color{p[0], p[1], p[2], p[3]}, sample);
+            p[0] = out.r;
+            p[1] = out.g;
+            p[2] = out.b;
+            p[3] = out.a;
         }
+    }
+    if (x0 < x1 && y0 < y1) {
+        canvas.MarkChangedRect({x0, y0, x1, y1});
     }
 }
 
@@ -313,48 +338,84 @@ void GameRepairTiles(benchmark::State& state) {
         tiles / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
-/// The canvas an export writes: the benchmark's picture, or one as the game leaves it (the clean
-/// ground stretched over the canvas, a race's tracks on it).
-const RenderTexture& ExportCanvas(bool game) {
-    if (!game) {
-        return *SceneOf(1024).canvas;
-    }
-    GameRepair& g = GameRepairScene();
-    static const bool raced = [&] {
-        for (int second = 0; second < 40; ++second) {
-            g.Mark();
-            g.tiles.Draw(*g.canvas, g.clean, *g.repair);
+/// A ground canvas as a raced level leaves it: level 1 played from boot to its finish by the
+/// autopilot, at the game's default canvas quality (2048 pixels a side); made by the benchmark,
+/// never committed.
+const RenderTexture& RacedCanvas() {
+    static const std::shared_ptr<RenderTexture> canvas = [] {
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("offroad_export_bench_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine::SetPrefsFile(engine::PrefsFileIn(dir));
+        std::shared_ptr<RenderTexture> raced;
+        {
+            engine::Engine engine(content::BuildList(), engine::EngineSettings{});
+            engine.Start(0);
+            app::AutopilotSettings settings;
+            settings.levels = 1;
+            app::Autopilot pilot(settings);
+            engine.AddFrameBeginHook([&] { pilot.Step(); });
+            int frames = 0;
+            for (; frames < 60 * 600 && !pilot.Done() && !pilot.Failed(); ++frames)
+                engine.Tick();
+            // The main ground, as the game's own export finds it (the fine print tiles near the
+            // vehicle are canvases too, on the query-only layer).
+            if (engine::Scene* scene = engine::SceneManager::Current()->ActiveScene()) {
+                for (game::Furrow_Object* surface : scene->FindComponents<game::Furrow_Object>()) {
+                    if (!raced && surface->frw_UseShaderType &&
+                        surface->GetGameObject()->Layer() != engine::kQueryOnlyLayer)
+                        raced = surface->frw_RenderTex();
+                }
+                if (!raced)
+                    std::fprintf(stderr, "scene %d after %d frames, done %d\n", scene->BuildIndex(), frames,
+                                 pilot.Done());
+            }
+            engine.Shutdown();
         }
-        return true;
+        engine::SetPrefsFile({});
+        std::filesystem::remove_all(dir);
+        if (!raced) {
+            std::fprintf(stderr, "the raced level left no ground canvas\n");
+            std::exit(1);
+        }
+        return raced;
     }();
-    (void)raced;
-    return *g.canvas;
+    return *canvas;
 }
 
-void ExportOurs(benchmark::State& state, bool game) {
-    const RenderTexture& canvas = ExportCanvas(game);
+/// The canvas an export writes: the benchmark's picture, or a raced level's.
+const RenderTexture& ExportCanvas(bool raced) {
+    return raced ? RacedCanvas() : *SceneOf(1024).canvas;
+}
+
+/// Encoded sizes by benchmark group and variant, for the size goal.
+std::map<std::string, std::size_t> gExportBytes;
+
+/// The game's export on one thread: the canvas read back to 8 bits, then encoded as it writes it.
+void ExportOurs(benchmark::State& state, bool raced, const std::string& name) {
+    const RenderTexture& canvas = ExportCanvas(raced);
+    Threads use(1);
     std::size_t size = 0;
     for (auto _ : state) {
         auto image = CanvasDrawing::ReadBack(canvas);
         size = Png::Encode(*image).size();
         benchmark::DoNotOptimize(size);
     }
+    gExportBytes[name] = size;
     state.counters["KiB"] = static_cast<double>(size) / 1024;
+    state.counters["side"] = canvas.Width();
 }
 
-void ExportReference(benchmark::State& state, bool game) {
-    const RenderTexture& canvas = ExportCanvas(game);
+/// libpng alone, with its defaults (level and filter choice), on the same 8-bit pixels.
+void ExportReference(benchmark::State& state, bool raced, const std::string& name) {
+    const auto image = CanvasDrawing::ReadBack(ExportCanvas(raced));
     std::size_t size = 0;
     for (auto _ : state) {
-        auto image = Texture2D::Create(1024, 1024);
-        for (int y = 0; y < 1024; ++y) {
-            for (int x = 0; x < 1024; ++x) {
-                image->SetPixel(x, y, canvas.GetPixel(x, y));
-            }
-        }
         size = Png::Encode(*image, PngSettings{-1, false}).size();
         benchmark::DoNotOptimize(size);
     }
+    gExportBytes[name] = size;
     state.counters["KiB"] = static_cast<double>(size) / 1024;
 }
 
@@ -448,10 +509,20 @@ public:
              "Repair1024/floor" + all, 1.25, false);
         Goal("game repair (256 on 1024, sparse marks), old pass / tiles", "GameRepair/wholepass",
              "GameRepair/tiles", 1, true);
-        Goal("PNG export, benchmark picture, vs libpng defaults", "Export1024/reference", "Export1024/ours",
+        Goal("PNG export, benchmark picture, 1 thread, vs libpng", "Export1024/reference", "Export1024/ours",
              5, true);
-        Goal("PNG export, a raced game canvas, vs libpng defaults", "ExportGame1024/reference",
-             "ExportGame1024/ours", 5, true);
+        Goal("PNG export, raced 2048 canvas, 1 thread, vs libpng", "ExportRaced2048/reference",
+             "ExportRaced2048/ours", 5, true);
+        for (const char* group : {"Export1024", "ExportRaced2048"}) {
+            auto ours = gExportBytes.find(std::string(group) + "/ours");
+            auto reference = gExportBytes.find(std::string(group) + "/reference");
+            if (ours == gExportBytes.end() || reference == gExportBytes.end() || reference->second == 0)
+                continue;
+            const double ratio = static_cast<double>(ours->second) / static_cast<double>(reference->second);
+            std::printf("  %-52s %8.2fx   goal <= 1.30x   %s\n",
+                        (std::string(group) + " file size / libpng's").c_str(), ratio,
+                        ratio <= 1.3 ? "met" : "NOT met");
+        }
     }
 
 private:
@@ -487,10 +558,11 @@ int main(int argc, char** argv) {
     }
     RegisterBenchmark("GameRepair/wholepass", GameRepairWhole)->Unit(benchmark::kMicrosecond);
     RegisterBenchmark("GameRepair/tiles", GameRepairTiles)->Unit(benchmark::kMicrosecond);
-    for (bool game : {false, true}) {
-        const std::string group = game ? "ExportGame1024" : "Export1024";
-        RegisterBenchmark((group + "/ours").c_str(), ExportOurs, game)->Unit(benchmark::kMillisecond);
-        RegisterBenchmark((group + "/reference").c_str(), ExportReference, game)
+    for (bool raced : {false, true}) {
+        const std::string group = raced ? "ExportRaced2048" : "Export1024";
+        RegisterBenchmark((group + "/ours").c_str(), ExportOurs, raced, group + "/ours")
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark((group + "/reference").c_str(), ExportReference, raced, group + "/reference")
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     }

@@ -4,7 +4,10 @@
 // finish and saves the result; the level's unloading after it belongs to the next scene's load.
 // A periodic spike, such as a full-canvas pass once a second, shows as a 99th percentile far
 // above the median. Five races give each frame's best CPU time, which a shared machine's noise
-// does not reach (see RaceFrames).
+// does not reach (see RaceFrames). Two levels: level 1 (the first a player meets, short) and level
+// 91 (the last level file's terrain, with its obstacles); the percentiles are printed over every
+// frame and again without the frames in which the saved game committed (a coin, a checkpoint, the
+// finish), to show what the commits cost.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +27,7 @@
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/scene_manager.h"
+#include "game/state/saved_keys.h"
 
 namespace {
 
@@ -43,6 +47,8 @@ double Quantile(std::vector<double> values, double q) {
 struct FrameTimes {
     std::vector<double> wallUs;
     std::vector<double> cpuUs;
+    /// The saved game committed during the frame (on its writer thread or in the frame).
+    std::vector<bool> committed;
 };
 
 double ProcessCpuUs() {
@@ -61,13 +67,19 @@ std::FILE* FrameLog() {
     return log;
 }
 
-/// One race from boot to finish; the race's frame times.
-FrameTimes RunRace() {
+/// One race of that level (1 to 100) from boot to finish; the race's frame times.
+FrameTimes RunRace(int level) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("offroad_race_bench_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     engine::SetPrefsFile(engine::PrefsFileIn(dir));
+    if (level > 1) {
+        // The menu's Start plays the saved current level: scene 2 + k holds levels 10k + 1 to 10k + 10.
+        engine::Prefs().SetInt(game::keys::CurrentLevelNumber, 2 + (level - 1) / 10);
+        engine::Prefs().SetInt(game::keys::CurrentLevelPosition, 1 + (level - 1) % 10);
+        engine::Prefs().SetInt(game::keys::CurrentLevelUnlocked, level - 1);
+    }
     FrameTimes times;
     {
         engine::Engine engine(content::BuildList(), engine::EngineSettings{});
@@ -80,6 +92,7 @@ FrameTimes RunRace() {
         engine.AddFrameBeginHook([&] { pilot.Step(); });
         int levelFrames = 0;
         for (int frame = 0; frame < kMaxFrames && !pilot.Done() && !pilot.Failed(); ++frame) {
+            const std::uint64_t commits = engine::Prefs().CommitCount();
             const auto begin = std::chrono::steady_clock::now();
             const double cpuBegin = ProcessCpuUs();
             engine.Tick();
@@ -89,6 +102,7 @@ FrameTimes RunRace() {
             if (scene != nullptr && scene->BuildIndex() >= 2 && ++levelFrames > kSettleFrames) {
                 times.wallUs.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
                 times.cpuUs.push_back(cpuEnd - cpuBegin);
+                times.committed.push_back(engine::Prefs().CommitCount() != commits);
                 if (std::FILE* log = FrameLog()) {
                     std::fprintf(log, "%lld %.2f %.2f\n",
                                  static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -105,10 +119,22 @@ FrameTimes RunRace() {
     return times;
 }
 
+void PrintPercentiles(benchmark::State& state, const char* name, const std::vector<double>& us,
+                      const char* counter) {
+    const double median = Quantile(us, 0.5);
+    const double p99 = Quantile(us, 0.99);
+    state.counters[std::string(counter) + "_median_us"] = median;
+    state.counters[std::string(counter) + "_p99_us"] = p99;
+    std::printf(
+        "  %-18s median %7.1f us, p99 %7.1f us, max %8.1f us; p99 / median %6.2f   goal <= 2.00   %s\n", name,
+        median, p99, Quantile(us, 1.0), p99 / median, p99 <= 2.0 * median ? "met" : "NOT met");
+}
+
 void RaceFrames(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
     std::vector<FrameTimes> races;
     for (auto _ : state) {
-        races.push_back(RunRace());
+        races.push_back(RunRace(level));
     }
     // Every race plays the same frames (fixed frame time, same autopilot): frame k's best CPU
     // time over the races is what the game itself spends there. Work the game does in frame k
@@ -123,42 +149,41 @@ void RaceFrames(benchmark::State& state) {
             best.resize(race.cpuUs.size());
         }
     }
+    std::vector<bool> committed(best.size(), false);
     for (std::size_t k = 0; k < best.size(); ++k) {
         best[k] = races.front().cpuUs[k];
         for (const FrameTimes& race : races) {
             best[k] = std::min(best[k], race.cpuUs[k]);
+            committed[k] = committed[k] || race.committed[k];
         }
+    }
+    std::vector<double> bestWithoutCommits;
+    for (std::size_t k = 0; k < best.size(); ++k) {
+        if (!committed[k])
+            bestWithoutCommits.push_back(best[k]);
     }
     if (best.empty()) {
         state.SkipWithError("the race did not run");
         return;
     }
     state.counters["frames"] = static_cast<double>(best.size());
-    std::printf("\nRace frames: %zu per race, %zu races\n", best.size(), races.size());
-    const struct {
-        const char* name;
-        const std::vector<double>& us;
-    } kinds[] = {{"best", best}, {"cpu", all.cpuUs}, {"wall", all.wallUs}};
-    for (const auto& kind : kinds) {
-        const double median = Quantile(kind.us, 0.5);
-        const double p99 = Quantile(kind.us, 0.99);
-        state.counters[std::string(kind.name) + "_median_us"] = median;
-        state.counters[std::string(kind.name) + "_p99_us"] = p99;
-        std::printf(
-            "  %-4s median %7.1f us, p99 %7.1f us, max %8.1f us; p99 / median %6.2f   goal <= 2.00   %s\n",
-            kind.name, median, p99, Quantile(kind.us, 1.0), p99 / median,
-            p99 <= 2.0 * median ? "met" : "NOT met");
-    }
+    std::printf("\nRace frames of level %d: %zu per race, %zu races, %zu with a commit\n", level, best.size(),
+                races.size(), best.size() - bestWithoutCommits.size());
+    PrintPercentiles(state, "best", best, "best");
+    PrintPercentiles(state, "best, no commits", bestWithoutCommits, "best_no_commit");
+    PrintPercentiles(state, "cpu", all.cpuUs, "cpu");
+    PrintPercentiles(state, "wall", all.wallUs, "wall");
     std::printf(
-        "  best: each frame's least CPU time over the races (the game's own work, the goal's measure);\n"
-        "  cpu: every frame of every race, the process's CPU time; wall: the same frames' wall time,\n"
-        "  which also holds what other programs took from the core\n");
+        "  best: each frame's least CPU time over the races (the game's own work, the goal's measure,\n"
+        "  commit frames included); no commits: the same without the frames in which the saved game\n"
+        "  committed; cpu: every frame of every race, the process's CPU time; wall: the same frames'\n"
+        "  wall time, which also holds what other programs took from the core\n");
     std::printf("  ordinary frame: compare the median with the same run of the code before (notes)\n");
 }
 
 }  // namespace
 
-BENCHMARK(RaceFrames)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(RaceFrames)->Arg(1)->Arg(91)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     engine::Log::SetConsoleEnabled(false);

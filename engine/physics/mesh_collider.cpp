@@ -8,6 +8,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_entries.h"
+#include "engine/physics/shared_bvh.h"
 #include "engine/scene/game_object.h"
 
 namespace engine {
@@ -129,7 +130,10 @@ std::unique_ptr<detail::BuiltShape> MeshCollider::BuildShape(const glm::vec3& lo
     part.m_vertexType = PHY_FLOAT;
     auto mesh = std::make_unique<btTriangleIndexVertexArray>();
     mesh->addIndexedMesh(part, PHY_INTEGER);
-    built->shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+    built->bvh = detail::SharedBvh(built->positions, built->indices, *mesh);
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true, false);
+    shape->setOptimizedBvh(built->bvh.get());
+    built->shape = std::move(shape);
     built->meshInterface = std::move(mesh);
     built->concave = true;
     return built;

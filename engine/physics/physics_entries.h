@@ -24,6 +24,9 @@ struct ColliderEntry;
 
 /// A collider's shape as built for one scale, with the data a triangle mesh shape points into.
 struct BuiltShape {
+    /// A triangle mesh's search tree, shared with other meshes of the same data (see SharedBvh);
+    /// first, so that it outlives the shape that uses it.
+    std::shared_ptr<btOptimizedBvh> bvh;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btStridingMeshInterface> meshInterface;
     /// Triangle meshes: scaled vertex positions, indices and (matching) texture coordinates, for

@@ -53,7 +53,7 @@ inline bool Settles(const glm::vec3& v) {
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
         return (bits & 0x7f800000u) != 0x7f800000u && bits != 0x80000000u;
     };
-    return clean(v.x) & clean(v.y) & clean(v.z);
+    return clean(v.x) && clean(v.y) && clean(v.z);
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/audio/audio_file.h"
 #include "engine/prefs/preference_store.h"
 #include "game/state/saved_keys.h"
+#include "tests/support/game_command.h"
 #include "tests/support/loopback_audio.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
@@ -48,7 +49,7 @@ TEST(OffroadBinary, RecordsTheRunsSoundWhichTheSavedSwitchesSilence) {
         const auto wav = folder.Path() / "run.wav";
         std::string output;
         ASSERT_EQ(testing_support::RunCommand(
-                      std::string(OFFROAD_BINARY) + " --headless --frames 360 --data-dir '" +
+                      testing_support::GameCommand() + " --headless --frames 360 --data-dir '" +
                           folder.Path().string() + "' --record-audio '" + wav.string() + "'",
                       output),
                   0)

@@ -23,6 +23,7 @@
 #include "platform/ads/ad_service.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_package.h"
+#include "tests/support/game_command.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
@@ -130,7 +131,8 @@ TEST_F(AutopilotRun, FromAFreshSaveItFinishesTheFirstLevelAndThePaymentsAddUp) {
 }
 
 /// Every vehicle of the garage on the first start position of every level scene: one ctest test per
-/// race, so ctest spreads them over the cores. The sanitizer builds drive a small subset.
+/// race, so ctest spreads them over the cores. The sanitizer builds and the emulated cross build drive
+/// a small subset.
 struct Race {
     int scene;
     int vehicle;
@@ -142,11 +144,15 @@ std::vector<Race> EveryRace() {
          ++scene) {
         for (int vehicle = 0; vehicle < game::CarSelectAndCreate::kVehicles; ++vehicle) {
 #ifdef OFFROAD_SANITIZED
-            if (vehicle != (scene * 7) % game::CarSelectAndCreate::kVehicles ||
-                scene > content::kFirstLevelScene + 2) {
+            constexpr bool kSubset = true;
+#else
+            // Under the emulator a race takes about twenty times as long as natively.
+            constexpr bool kSubset = testing_support::kEmulated;
+#endif
+            if (kSubset && (vehicle != (scene * 7) % game::CarSelectAndCreate::kVehicles ||
+                            scene > content::kFirstLevelScene + 2)) {
                 continue;
             }
-#endif
             races.push_back({scene, vehicle});
         }
     }
@@ -261,10 +267,13 @@ TEST(OffroadBinary, AllHundredLevelsFromAFreshSaveFinishAndUnlockTheLast) {
 #ifdef OFFROAD_SANITIZED
     GTEST_SKIP() << "the hundred levels run in the plain build only";
 #endif
+    if (testing_support::kEmulated)
+        GTEST_SKIP()
+            << "the hundred levels run natively only (under the emulator they would take half an hour)";
     engine::TempFolder folder;
     const std::string dir = folder.Path().string();
     std::string output;
-    const std::string binary = OFFROAD_BINARY;
+    const std::string binary = testing_support::GameCommand();
     ASSERT_EQ(testing_support::RunCommand(
                   binary + " --headless --autopilot --levels 100 --data-dir '" + dir + "'", output),
               0)
@@ -286,7 +295,7 @@ TEST(OffroadBinary, TwoAutopilotLevelsEndByThemselvesAndSaveTheProgress) {
     const std::string dir = folder.Path().string();
     auto run = testing_support::RunCommand;
     std::string output;
-    const std::string binary = OFFROAD_BINARY;
+    const std::string binary = testing_support::GameCommand();
     ASSERT_EQ(run(binary + " --headless --autopilot --levels 2 --data-dir '" + dir + "'", output), 0)
         << output;
     size_t finishes = 0;

@@ -13,6 +13,7 @@
 #include "engine/graphics/png.h"
 #include "tests/game/ground/ground_fixture.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/game_command.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
@@ -80,7 +81,7 @@ TEST(OffroadBinary, ExportedCanvasShowsTheDrivenRouteAndNothingElse) {
         const std::filesystem::path data = folder.Path() / ("run" + std::to_string(run));
         std::filesystem::create_directories(data);
         ASSERT_EQ(testing_support::RunCommand(
-                      std::string(OFFROAD_BINARY) + " --headless --autopilot --levels 1 --data-dir '" +
+                      testing_support::GameCommand() + " --headless --autopilot --levels 1 --data-dir '" +
                           data.string() + "' --export-canvas '" + (data / "ground.png").string() + "'",
                       outputs[run]),
                   0)

@@ -11,13 +11,14 @@
 
 #include "engine/prefs/preference_store.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/game_command.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
 namespace {
 
 std::string Binary() {
-    return OFFROAD_BINARY;
+    return testing_support::GameCommand();
 }
 
 int RunOffroad(const std::string& arguments, std::string& output) {

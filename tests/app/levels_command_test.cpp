@@ -14,6 +14,7 @@
 #include "content/heightmap.h"
 #include "engine/graphics/png.h"
 #include "engine/graphics/texture2d.h"
+#include "tests/support/game_command.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
@@ -152,7 +153,8 @@ TEST(MovedBuild, FindsItsContentBesideTheExecutable) {
     fs::permissions(moved.Path() / "offroad", fs::perms::owner_exec, fs::perm_options::add);
     fs::copy(binary.parent_path() / "content", moved.Path() / "content", fs::copy_options::recursive);
     std::string output;
-    const std::string run = "cd / && env -u OFFROAD_CONTENT '" + (moved.Path() / "offroad").string() + "'";
+    const std::string run =
+        "cd / && env -u OFFROAD_CONTENT " + testing_support::GameCommand((moved.Path() / "offroad").string());
     EXPECT_EQ(testing_support::RunCommand(run + " levels check", output), 0) << output;
     EXPECT_NE(output.find((moved.Path() / "content").string()), std::string::npos) << output;
     engine::TempFolder save;

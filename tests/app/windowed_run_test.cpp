@@ -21,6 +21,7 @@
 #include "engine/scene/scene.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "tests/support/game_command.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_prefs.h"
 
@@ -41,8 +42,8 @@ std::string RunWindowed(const engine::TempFolder& folder, const std::string& arg
     std::string output;
     // The GL driver's own allocations are still held at exit: the leak checker of a sanitizer build
     // would fail the run for them.
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen '" +
-                                std::string(OFFROAD_BINARY) + "' --window " + std::to_string(kWidth) + "x" +
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen " +
+                                testing_support::GameCommand() + " --window " + std::to_string(kWidth) + "x" +
                                 std::to_string(kHeight) + " --data-dir '" + folder.Path().string() + "' " +
                                 arguments;
     EXPECT_EQ(testing_support::RunCommand(command, output), 0) << output;

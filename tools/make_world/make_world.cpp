@@ -4,13 +4,16 @@
 //
 //   offroad_make_world <content folder>          writes every scene
 //   offroad_make_world <content folder> --check  writes nothing, fails when a written file differs
+//                                                 by more than another libm can move it
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "content/level_check.h"
 #include "content/terrain.h"
 #include "engine/graphics/png.h"
+#include "tools/make_world/world_compare.h"
 
 namespace {
 
@@ -684,10 +688,23 @@ std::span<const std::uint8_t> AsBytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-bool SameBytes(const std::string& path, const std::string& bytes) {
+std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    const std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return have == bytes;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/// Whether the committed heightmap file holds what the recipe made, up to libm's last bits.
+bool NearHeightmapFile(const std::string& path, const std::vector<std::uint8_t>& made, int& moved,
+                       std::string& why) {
+    const std::string text = FileText(path);
+    std::string error;
+    const std::optional<content::Heightmap> have = content::DecodeHeightmap(AsBytes(text), path, error);
+    const std::optional<content::Heightmap> want = content::DecodeHeightmap(made, path, error);
+    if (!have || !want) {
+        why = error.empty() ? "cannot be read" : error;
+        return false;
+    }
+    return make_world::NearHeights(*have, *want, moved, why);
 }
 
 }  // namespace
@@ -712,9 +729,21 @@ int main(int argc, char** argv) {
         }
         failures += static_cast<int>(scene.problems.size());
         if (check) {
-            if (!SameBytes(pngPath, png) || !SameBytes(levelPath, scene.json)) {
-                std::cerr << r.name << ": the committed files differ from what the recipe makes\n";
+            int movedHeights = 0;
+            int movedNumbers = 0;
+            std::string why;
+            const nlohmann::json committed = nlohmann::json::parse(FileText(levelPath), nullptr, false);
+            if (!NearHeightmapFile(pngPath, scene.png, movedHeights, why)) {
+                std::cerr << r.name << ": the committed heightmap is not what the recipe makes: it " << why
+                          << "\n";
                 ++failures;
+            } else if (committed.is_discarded() ||
+                       !make_world::NearLevel(committed, nlohmann::json::parse(scene.json), movedNumbers)) {
+                std::cerr << r.name << ": the committed level file differs from what the recipe makes\n";
+                ++failures;
+            } else if (movedHeights + movedNumbers > 0) {
+                std::cout << r.name << ": as committed up to this libm's last bits (" << movedHeights
+                          << " heights a step off, " << movedNumbers << " numbers a hundredth off)\n";
             }
             continue;
         }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/log/log.h"
+#include "tests/support/game_command.h"
 
 using engine::Color;
 using engine::RenderTexture;
@@ -78,6 +79,10 @@ TEST(RenderTextureDeathTest, CanvasTheSystemRefusesFailsCleanly) {
 #ifdef OFFROAD_SANITIZED
     GTEST_SKIP() << "sanitizers reserve address space beyond any limit";
 #else
+    if (testing_support::kEmulated)
+        GTEST_SKIP()
+            << "under the emulator the address-space limit binds the emulator itself, and the death "
+               "test re-executes an arm64 binary, which this machine starts only through the emulator";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(CreateUnderAddressLimit(), ::testing::ExitedWithCode(0), "");
 #endif
