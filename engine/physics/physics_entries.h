@@ -15,6 +15,7 @@ namespace engine {
 
 class Collider;
 class PhysicsWorld;
+class Transform;
 class Rigidbody;
 
 namespace detail {
@@ -78,6 +79,9 @@ struct ColliderEntry {
     /// The transform's pose stamp at the last sync that looked at its pose and scale: while it
     /// stays, neither changed, and the sync passes the collider by (most never move).
     std::uint64_t poseStamp = ~std::uint64_t{0};
+    /// The collider's transform (an object keeps its transform for life), so that the sync's pass
+    /// over every collider reads one pointer instead of three.
+    Transform* transform = nullptr;
 };
 
 struct BodyEntry {

@@ -64,7 +64,9 @@ void PhysicsWorld::Impl::SyncIn(float dt) {
         entry->preStepVelocity = ToGlm(body.getLinearVelocity());
     }
     for (auto& entry : colliders) {
-        Transform* t = entry->collider->GetTransform();
+        if (!entry->transform)
+            entry->transform = entry->collider->GetTransform();
+        Transform* t = entry->transform;
         const std::uint64_t stamp = t->PoseStamp();
         if (stamp == entry->poseStamp)
             continue;
