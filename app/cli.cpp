@@ -1,6 +1,8 @@
 #include "app/cli.h"
 
 #include <iostream>
+#include <limits>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -18,8 +20,9 @@ int RunCommandLine(int argc, char** argv) {
     RunOptions options;
     std::string dataDir;
     cli.add_flag("--headless", options.headless, "run without a window");
-    cli.add_option("--frames", options.frames, "frames to run (headless: of 1/60 s each)")
-        ->check(CLI::NonNegativeNumber);
+    // A range of int, not of double: the message then names a bound a person can read.
+    const CLI::Range countRange(0, std::numeric_limits<int>::max());
+    cli.add_option("--frames", options.frames, "frames to run (headless: of 1/60 s each)")->check(countRange);
     CLI::Option* dataDirOption = cli.add_option("--data-dir", dataDir, "folder of the saved game");
     cli.add_option("--frame-seconds", options.frameSeconds,
                    "game time of a frame (headless default 1/60 s, 1/30 s with --autopilot; "
@@ -29,12 +32,14 @@ int RunCommandLine(int argc, char** argv) {
                    "press a button: NAME@SECONDS after the menu appears (repeatable)");
     cli.add_flag("--autopilot", options.autopilot, "play by itself: start a level, drive it, go on");
     cli.add_option("--levels", options.levels, "with --autopilot: end after this many finished levels")
-        ->check(CLI::NonNegativeNumber);
-    cli.add_option("--export-canvas", options.exportCanvas,
-                   "write the level ground's canvas as a PNG at the end");
-    cli.add_option("--record-audio", options.recordAudio, "headless: write the run's sound to this WAV file");
+        ->check(countRange);
+    CLI::Option* exportOption = cli.add_option("--export-canvas", options.exportCanvas,
+                                               "write the level ground's canvas as a PNG at the end");
+    CLI::Option* recordOption = cli.add_option("--record-audio", options.recordAudio,
+                                               "headless: write the run's sound to this WAV file");
     std::string windowSize;
-    cli.add_option("--window", windowSize, "open a window of this size: WxH (default 1280x720)");
+    CLI::Option* windowOption =
+        cli.add_option("--window", windowSize, "open a window of this size: WxH (default 1280x720)");
     cli.add_flag("--fullscreen", options.fullscreen, "open the window fullscreen (F11 toggles)");
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync, "do not wait for the display between frames");
@@ -58,7 +63,8 @@ int RunCommandLine(int argc, char** argv) {
     CLI::App* levels = cli.add_subcommand("levels", "look at the build's level files");
     CLI::App* check = levels->add_subcommand("check", "validate every level file and heightmap");
     std::string contentDir;
-    check->add_option("--content-dir", contentDir, "content folder to check (default: the game's own)");
+    CLI::Option* contentDirOption =
+        check->add_option("--content-dir", contentDir, "content folder to check (default: the game's own)");
     levels->require_subcommand(1);
 
     try {
@@ -67,13 +73,8 @@ int RunCommandLine(int argc, char** argv) {
         return cli.exit(error);
     }
 
-    if (check->parsed()) {
-        engine::Log::SetConsoleEnabled(false);
-        return LevelsCheck(contentDir.empty() ? content::ContentDir() : std::filesystem::path(contentDir),
-                           std::cout);
-    }
-    // An empty folder name given on purpose is a mistake, not a wish for the default folder: the
-    // real saved game must not be touched by a script whose variable came out empty.
+    // An empty name given on purpose is a mistake, not a wish for the default: the real saved game
+    // must not be touched, nor a run reported done, because a script's variable came out empty.
     auto emptyGiven = [](const CLI::Option* option, const std::string& value) {
         return option->count() > 0 && value.empty();
     };
@@ -84,6 +85,22 @@ int RunCommandLine(int argc, char** argv) {
         std::cerr << "offroad: --data-dir needs a folder name; it was given an empty one\n";
         return 2;
     }
+    const std::pair<const CLI::Option*, bool> named[] = {{contentDirOption, contentDir.empty()},
+                                                         {exportOption, options.exportCanvas.empty()},
+                                                         {recordOption, options.recordAudio.empty()},
+                                                         {windowOption, windowSize.empty()}};
+    for (const auto& [option, empty] : named) {
+        if (option->count() > 0 && empty) {
+            std::cerr << "offroad: " << option->get_name() << " needs a value; it was given an empty one\n";
+            return 2;
+        }
+    }
+
+    if (check->parsed()) {
+        engine::Log::SetConsoleEnabled(false);
+        return LevelsCheck(contentDir.empty() ? content::ContentDir() : std::filesystem::path(contentDir),
+                           std::cout);
+    }
 
     if (prefs->parsed()) {
         std::filesystem::path dir =
@@ -93,6 +110,8 @@ int RunCommandLine(int argc, char** argv) {
                               : PrefsGet(dir, key, std::cout, std::cerr);
     }
 
+    // Found (or said missing, once) before the run, not when its first file is wanted.
+    content::ContentDir();
     options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
     if (!windowSize.empty() && !ParseWindowSize(windowSize, options.windowWidth, options.windowHeight)) {
         std::cerr << "--window: '" << windowSize << "' is not WxH (for example 1280x720)\n";

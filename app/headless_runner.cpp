@@ -41,12 +41,13 @@ int RunHeadless(const RunOptions& options) {
     const int frames = options.frames > 0 ? options.frames : (script.HasAutopilot() ? INT_MAX : 600);
     engine.RunFrames(frames);
     script.ExportCanvas();
-    if (recording)
-        recording->Finish();
+    // A recording asked for and not written fails the run, as a canvas export or a screenshot does.
+    const bool recordingFailed = recording && !recording->Finish();
     engine.Shutdown();
     engine::Prefs().Close();
     engine::Log::Info("run ended after " + std::to_string(engine::Time::FrameCount()) + " frames");
-    return script.ExitCode();
+    const int code = script.ExitCode();
+    return code != 0 ? code : (recordingFailed ? 1 : 0);
 }
 
 }  // namespace app

@@ -1,6 +1,5 @@
 #include "app/run_options.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace app {
@@ -15,11 +14,25 @@ std::filesystem::path DefaultDataDir() {
 }
 
 bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    // Exactly digits, 'x', digits: sscanf would also take spaces, signs and a trailing rest.
+    auto number = [&](size_t& at, int& out) {
+        const size_t start = at;
+        long long value = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 6) {
+            value = value * 10 + (text[at] - '0');
+            ++at;
+        }
+        out = static_cast<int>(value);
+        return at > start && text[start] != '0';
+    };
+    size_t at = 0;
     int w = 0;
     int h = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 16384 ||
-        h > 16384) {
+    if (!number(at, w) || at >= text.size() || text[at] != 'x') {
+        return false;
+    }
+    ++at;
+    if (!number(at, h) || at != text.size() || w > 16384 || h > 16384) {
         return false;
     }
     width = w;

@@ -1,6 +1,7 @@
 #include "app/scripted_clicks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -55,6 +56,27 @@ bool PressWidget(std::string_view name) {
     return true;
 }
 
+bool ParseSeconds(std::string_view text, double& seconds) {
+    // Plain decimal digits with at most one point: what strtod takes besides (spaces, a sign, hex,
+    // exponents, "inf") is a typing mistake in a script, not a time.
+    int digits = 0;
+    int points = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.') {
+            ++points;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || points > 1) {
+        return false;
+    }
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(seconds);
+}
+
 bool ParseTimedSpec(std::string_view spec, std::string_view what, std::string_view form, std::string& name,
                     double& seconds) {
     size_t at = spec.rfind('@');
@@ -63,9 +85,7 @@ bool ParseTimedSpec(std::string_view spec, std::string_view what, std::string_vi
         return false;
     }
     std::string number(spec.substr(at + 1));
-    char* end = nullptr;
-    seconds = std::strtod(number.c_str(), &end);
-    if (end != number.c_str() + number.size() || !std::isfinite(seconds) || seconds < 0.0) {
+    if (!ParseSeconds(number, seconds)) {
         engine::Log::Error(std::string(what) + " '" + std::string(spec) + "': '" + number +
                            "' is not a time of 0 or more seconds");
         return false;

@@ -11,7 +11,11 @@ namespace app {
 /// warning and nothing happens. Returns true when the widget was pressed.
 bool PressWidget(std::string_view name);
 
-/// Splits "NAME@SECONDS" at its last '@' (seconds: a finite number, 0 or more). A malformed text is
+/// Seconds written as plain decimal digits with at most one point ("2", "2.5", ".5"); false for
+/// anything else (a sign, spaces, hex, an exponent).
+bool ParseSeconds(std::string_view text, double& seconds);
+
+/// Splits "NAME@SECONDS" at its last '@' (seconds as ParseSeconds reads them). A malformed text is
 /// logged as an error naming `what` and the expected `form` ("NAME@SECONDS"); false then.
 bool ParseTimedSpec(std::string_view spec, std::string_view what, std::string_view form, std::string& name,
                     double& seconds);

@@ -1,5 +1,7 @@
 #include "content/heightmap.h"
 
+#include "engine/data/file_bytes.h"
+
 #include <fstream>
 #include <system_error>
 
@@ -60,38 +62,17 @@ std::optional<Heightmap> DecodeHeightmap(std::span<const std::uint8_t> bytes, co
 
 bool ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes, const std::string& what,
                    std::string& bytes, std::string& error) {
-    try {
-        std::error_code code;
-        const std::filesystem::file_status status = std::filesystem::status(file, code);
-        if (code || !std::filesystem::exists(status)) {
-            error = what + ": does not exist (" + file.string() + ")";
-            return false;
-        }
-        if (!std::filesystem::is_regular_file(status)) {
-            error = what + ": is not a regular file (" + file.string() + ")";
-            return false;
-        }
-        const std::uintmax_t size = std::filesystem::file_size(file, code);
-        if (code || size > maxBytes) {
-            error = what + ": is larger than " + std::to_string(maxBytes) + " bytes";
-            return false;
-        }
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            error = what + ": cannot be read (" + file.string() + ")";
-            return false;
-        }
-        bytes.assign(static_cast<size_t>(size), '\0');
-        in.read(bytes.data(), static_cast<std::streamsize>(size));
-        if (in.gcount() != static_cast<std::streamsize>(size)) {
-            error = what + ": cannot be read whole (" + file.string() + ")";
-            return false;
-        }
+    std::string why;
+    if (engine::ReadRegularFile(file, maxBytes, bytes, why)) {
         return true;
-    } catch (const std::exception& failure) {
-        error = what + ": cannot be read (" + failure.what() + ")";
-    } catch (...) {
-        error = what + ": cannot be read";
+    }
+    if (why.starts_with("is ") && why.find("bytes, more than") != std::string::npos) {
+        error = what + ": is larger than " + std::to_string(maxBytes) + " bytes";
+    } else {
+        // A folder is one of the things that are not a regular file.
+        error = what + ": " +
+                (why == "is a folder, not a file" ? std::string("is not a regular file") : why) + " (" +
+                file.string() + ")";
     }
     return false;
 }

@@ -25,7 +25,8 @@
 namespace content {
 
 std::shared_ptr<engine::Texture2D> LoadContentTexture(std::string_view fileName) {
-    // Decoded once per run: every vehicle template and puddle shares the same pictures.
+    // Decoded (or found missing) once per run: every vehicle template and puddle shares the same
+    // pictures.
     static std::map<std::string, std::shared_ptr<engine::Texture2D>, std::less<>> cache;
     if (auto it = cache.find(fileName); it != cache.end())
         return it->second;
@@ -33,8 +34,8 @@ std::shared_ptr<engine::Texture2D> LoadContentTexture(std::string_view fileName)
     std::shared_ptr<engine::Texture2D> texture = engine::Png::Load(path);
     if (!texture) {
         engine::Log::Error("Track content - the texture " + path + " could not be read.");
-        return nullptr;
     }
+    // A missing picture too: it is reported once, not by every object that asks for it.
     cache.emplace(std::string(fileName), texture);
     return texture;
 }

@@ -2,9 +2,47 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/data/file_bytes.h"
+
 namespace engine {
 
 namespace {
+
+// A sound file held in memory, read through libsndfile's virtual file calls.
+struct MemoryFile {
+    const std::string* bytes;
+    sf_count_t at = 0;
+};
+
+sf_count_t MemoryLength(void* user) {
+    return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes->size());
+}
+sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
+    auto* file = static_cast<MemoryFile*>(user);
+    const sf_count_t size = static_cast<sf_count_t>(file->bytes->size());
+    const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file->at : size;
+    file->at = std::clamp<sf_count_t>(base + offset, 0, size);
+    return file->at;
+}
+sf_count_t MemoryRead(void* out, sf_count_t count, void* user) {
+    auto* file = static_cast<MemoryFile*>(user);
+    const sf_count_t size = static_cast<sf_count_t>(file->bytes->size());
+    const sf_count_t n = std::clamp<sf_count_t>(count, 0, size - file->at);
+    std::memcpy(out, file->bytes->data() + file->at, static_cast<size_t>(n));
+    file->at += n;
+    return n;
+}
+sf_count_t MemoryWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t MemoryTell(void* user) {
+    return static_cast<MemoryFile*>(user)->at;
+}
 
 /// Closes the file however the function is left.
 struct FileCloser {
@@ -19,8 +57,17 @@ struct FileCloser {
 
 std::shared_ptr<AudioClip> LoadAudioFile(const std::filesystem::path& path, std::string name,
                                          std::string& error) {
+    // Far above ten minutes of 48 kHz stereo 32-bit samples.
+    constexpr std::uintmax_t kMaxSoundBytes = 512u << 20;
+    std::string bytes;
+    if (!ReadRegularFile(path, kMaxSoundBytes, bytes, error)) {
+        error = path.string() + ": " + error;
+        return nullptr;
+    }
+    SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+    MemoryFile memory{&bytes};
     SF_INFO info{};
-    FileCloser file{sf_open(path.c_str(), SFM_READ, &info)};
+    FileCloser file{sf_open_virtual(&io, SFM_READ, &info, &memory)};
     if (!file.file) {
         error = path.string() + ": " + sf_strerror(nullptr);
         return nullptr;

@@ -1,5 +1,7 @@
 #include "engine/data/json_file.h"
 
+#include "engine/data/file_bytes.h"
+
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -138,39 +140,10 @@ bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, JsonEr
                   std::uintmax_t maxBytes) {
     out = nullptr;
     error = {};
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(file, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        error.message = "cannot be read (" + (ec ? ec.message() : std::string("no such file")) + ")";
-        return false;
-    }
-    if (std::filesystem::is_directory(status)) {
-        error.message = "is a folder, not a file";
-        return false;
-    }
-    const std::uintmax_t size =
-        std::filesystem::is_regular_file(status) ? std::filesystem::file_size(file, ec) : 0;
-    if (!ec && size > maxBytes) {
-        error.message =
-            "is " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) + " allowed";
-        return false;
-    }
     std::string text;
-    try {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            error.message = "cannot be read";
-            return false;
-        }
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (in.bad()) {
-            error.message = "cannot be read";
-            return false;
-        }
-        text = std::move(bytes).str();
-    } catch (const std::exception& e) {
-        error.message = std::string("cannot be read (") + e.what() + ")";
+    std::string why;
+    if (!ReadRegularFile(file, maxBytes, text, why)) {
+        error.message = why == "does not exist" ? "cannot be read (no such file)" : why;
         return false;
     }
     return ParseJson(text, out, error);

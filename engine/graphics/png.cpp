@@ -10,6 +10,7 @@
 
 #include <png.h>
 
+#include "engine/data/file_bytes.h"
 #include "engine/graphics/png_slices.h"
 #include "engine/graphics/row_pool.h"
 #include "engine/log/log.h"
@@ -330,19 +331,15 @@ std::shared_ptr<Texture2D> Png::Decode(std::span<const std::uint8_t> bytes) {
 }
 
 std::shared_ptr<Texture2D> Png::Load(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            Log::Error("Png: cannot open \"" + path + "\"");
-            return nullptr;
-        }
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception& e) {
-        Log::Error("Png: cannot read \"" + path + "\": " + e.what());
+    // A picture of the largest size Decode takes is far below this.
+    constexpr std::uintmax_t kMaxPngBytes = 256u << 20;
+    std::string bytes;
+    std::string error;
+    if (!ReadRegularFile(path, kMaxPngBytes, bytes, error)) {
+        Log::Error("Png: cannot open \"" + path + "\": " + error);
         return nullptr;
     }
-    return Decode(bytes);
+    return Decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 bool Png::WriteFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {

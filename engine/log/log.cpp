@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace engine {
 namespace {
@@ -12,6 +13,7 @@ struct LogState {
     std::map<int, Log::Sink> sinks;
     int nextId = 1;
     int consoleOff = 0;
+    std::set<std::string, std::less<>> reported;
 };
 
 LogState& State() {
@@ -53,6 +55,17 @@ void Log::Write(LogLevel level, std::string_view message) {
     for (auto& [id, sink] : state.sinks) {
         sink(entry);
     }
+}
+
+void Log::ErrorOnce(std::string_view message) {
+    {
+        LogState& state = State();
+        std::lock_guard lock(state.mutex);
+        if (!state.reported.emplace(message).second) {
+            return;
+        }
+    }
+    Write(LogLevel::Error, message);
 }
 
 int Log::AddSink(Sink sink) {

@@ -26,6 +26,9 @@ public:
     static void Warning(std::string_view message);
     static void Error(std::string_view message);
     static void Write(LogLevel level, std::string_view message);
+    /// Logs an error the first time this exact message comes in the run and drops it after: for a
+    /// missing resource that every frame, object or wheel would report again.
+    static void ErrorOnce(std::string_view message);
 
     /// Attaches a sink; returns an id for RemoveSink.
     static int AddSink(Sink sink);

@@ -237,8 +237,8 @@ bool Furrow_Track::CheckLayer(std::size_t index) {
         frw_HitLocationHistory = frw_Hit.point;
 
         if (!layer.frw_TrackGraphic) {
-            engine::Log::Error("Track Graphic is missing in Track Layer array element! Track Name: " +
-                               layer.frw_TrackName);
+            engine::Log::ErrorOnce("Track Graphic is missing in Track Layer array element! Track Name: " +
+                                   layer.frw_TrackName);
             return true;
         }
 

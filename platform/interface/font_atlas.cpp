@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include <stb_truetype.h>
 
+#include "engine/data/file_bytes.h"
 #include "engine/log/log.h"
+#include "platform/interface/font_file.h"
 #include "platform/interface/utf8.h"
 
 namespace platform::interface {
@@ -17,6 +17,8 @@ namespace {
 // Below this every character has a slot of its own; the rare ones above go through a map.
 constexpr char32_t kDirectRange = 0x180;
 constexpr int kNoGlyph = -1;
+// A glyph's box may reach this many ems across before it counts as damage.
+constexpr float kMaxGlyphEms = 4.0f;
 
 std::u32string MakeCharacters() {
     std::u32string out;
@@ -31,18 +33,17 @@ std::u32string MakeCharacters() {
     return out;
 }
 
-bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-    // A font path is outside data: a folder or an unreadable file makes the stream throw.
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return false;
-        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        out.clear();
+// A font path is outside data, and the rasterizer trusts every offset in the file: it is read
+// through the bounded reader and checked whole before anything else sees it.
+bool ReadFont(const std::string& path, std::vector<unsigned char>& out, FontTables& tables,
+              std::string& error) {
+    constexpr std::uintmax_t kMaxFontBytes = 64u << 20;
+    std::string bytes;
+    if (!engine::ReadRegularFile(path, kMaxFontBytes, bytes, error)) {
         return false;
     }
-    return !out.empty();
+    out.assign(bytes.begin(), bytes.end());
+    return CheckFontFile(out, tables, error);
 }
 
 }  // namespace
@@ -50,6 +51,8 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
 struct FontAtlas::Face {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
+    FontTables tables;
+    FontKerning kerning;
     float scale = 1.0f;
     float ascent = 0.0f;
     float descent = 0.0f;
@@ -82,13 +85,15 @@ bool FontAtlas::Load(const FontAtlasSettings& settings) {
     const std::string* paths[2] = {&settings.regularPath, &settings.boldPath};
     for (int i = 0; i < 2; ++i) {
         auto face = std::make_unique<Face>();
-        if (!ReadFile(*paths[i], face->data) ||
-            !stbtt_InitFont(&face->info, face->data.data(),
-                            stbtt_GetFontOffsetForIndex(face->data.data(), 0))) {
-            engine::Log::Error("font " + *paths[i] + " cannot be read: texts are not drawn");
+        std::string error;
+        if (!ReadFont(*paths[i], face->data, face->tables, error) ||
+            !stbtt_InitFont(&face->info, face->data.data(), 0)) {
+            engine::Log::Error("font " + *paths[i] + " cannot be read" +
+                               (error.empty() ? "" : " (" + error + ")") + ": texts are not drawn");
             mFaces = {};
             return false;
         }
+        face->kerning = FontKerning(face->data, face->tables);
         mFaces[static_cast<size_t>(i)] = std::move(face);
     }
     mLoaded = Bake();
@@ -114,8 +119,15 @@ bool FontAtlas::Bake() {
         face->direct.fill(kNoGlyph);
         for (char32_t c : Characters()) {
             const int index = stbtt_FindGlyphIndex(&face->info, static_cast<int>(c));
-            if (index == 0 && c != U' ')
+            // A character map may name glyphs the font does not hold.
+            if ((index == 0 && c != U' ') || index >= face->tables.glyphCount)
                 continue;
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            stbtt_GetGlyphBitmapBox(&face->info, index, face->scale, face->scale, &x0, &y0, &x1, &y1);
+            if (x1 - x0 > kMaxGlyphEms * mSettings.bakeEm || y1 - y0 > kMaxGlyphEms * mSettings.bakeEm) {
+                // Far larger than any letter: a damaged box would ask for an enormous bitmap.
+                continue;
+            }
             Glyph glyph;
             glyph.glyphIndex = index;
             int advance = 0, bearing = 0;
@@ -210,8 +222,7 @@ float FontAtlas::Kerning(engine::FontStyle style, const Glyph& left, const Glyph
     if (!mLoaded)
         return 0.0f;
     const Face& face = FaceOf(style);
-    return static_cast<float>(stbtt_GetGlyphKernAdvance(&face.info, left.glyphIndex, right.glyphIndex)) *
-           face.scale;
+    return static_cast<float>(face.kerning.Advance(left.glyphIndex, right.glyphIndex)) * face.scale;
 }
 
 float FontAtlas::Ascent(engine::FontStyle style) const {

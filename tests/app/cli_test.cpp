@@ -54,6 +54,26 @@ TEST(CommandLine, MistakesEndWithANonZeroExitAndSayWhat) {
         {"prefs get GameScore --data-dir ''", "--data-dir needs a folder name"},
         {"--headless --frames 10 --data-dir " + dir + " --export-canvas " + dir,
          "--export-canvas " + folder.Path().string() + ": not written, the active scene has no"},
+        // A time is plain decimal digits; a size is digits, 'x', digits.
+        {"--headless --frames 10 --data-dir " + dir + " --click LevelSelect@0x1",
+         "is not a time of 0 or more"},
+        {"--headless --frames 10 --data-dir " + dir + " --click 'LevelSelect@ 1'",
+         "is not a time of 0 or more"},
+        {"--headless --frames 10 --data-dir " + dir + " --click LevelSelect@1e3",
+         "is not a time of 0 or more"},
+        {"--window ' 1280x720' --frames 1 --data-dir " + dir, "is not WxH"},
+        {"--window 1280x720x --frames 1 --data-dir " + dir, "is not WxH"},
+        {"--window 0640x480 --frames 1 --data-dir " + dir, "is not WxH"},
+        // A bound a person can read, not the largest double.
+        {"--headless --frames -1 --data-dir " + dir, "not in range 0 to 2147483647"},
+        // An empty value is never taken as absent.
+        {"--headless --frames 10 --data-dir " + dir + " --record-audio ''", "--record-audio needs a value"},
+        {"--headless --frames 10 --data-dir " + dir + " --export-canvas ''", "--export-canvas needs a value"},
+        {"levels check --content-dir ''", "--content-dir needs a value"},
+        {"--frames 1 --data-dir " + dir + " --window ''", "--window needs a value"},
+        // A recording that cannot be written fails the run, as a failed export does.
+        {"--headless --frames 10 --data-dir " + dir + " --record-audio " + dir + "/missing/run.wav",
+         "the run's sound could not be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -91,6 +111,25 @@ TEST(CommandLine, PrefsReadsChangeNothingOnDisk) {
     EXPECT_NE(RunOffroad("prefs list --data-dir " + dir, output), 0);
     EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
     EXPECT_EQ(Listing(folder.Path()), before);
+}
+
+TEST(CommandLine, ABinaryWithoutItsContentSaysOnceWhereItLooked) {
+    engine::TempFolder folder;
+    const std::filesystem::path binary = folder.Path() / "bin" / "offroad";
+    std::filesystem::create_directories(binary.parent_path());
+    std::filesystem::copy_file(OFFROAD_BINARY, binary);
+    std::string output;
+    testing_support::RunCommand("cd '" + folder.Path().string() + "' && env -u OFFROAD_CONTENT " +
+                                    testing_support::GameCommand(binary.string()) +
+                                    " --headless --frames 5 --data-dir '" +
+                                    (folder.Path() / "save").string() + "'",
+                                output);
+    size_t count = 0;
+    for (size_t at = output.find("no content folder found"); at != std::string::npos;
+         at = output.find("no content folder found", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << output;
+    EXPECT_NE(output.find((folder.Path() / "bin" / "content").string()), std::string::npos) << output;
 }
 
 TEST(CommandLine, AFailedCanvasExportNamesThePathAndTheReason) {

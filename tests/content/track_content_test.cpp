@@ -101,10 +101,15 @@ TEST(TrackGraphicsTest, TheGeneratedPicturesHaveTheShapesTheBrushesNeed) {
     }
 }
 
-TEST(TrackGraphicsTest, AMissingPictureIsLogged) {
+TEST(TrackGraphicsTest, AMissingPictureIsLoggedOncePerRun) {
     LogCapture log;
     EXPECT_FALSE(content::LoadContentTexture("no_such_graphic.png"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no_such_graphic.png"));
+    const int once = log.Count("no_such_graphic.png");
+    // Every wheel of every vehicle template asks again.
+    for (int ask = 0; ask < 100; ++ask)
+        EXPECT_FALSE(content::LoadContentTexture("no_such_graphic.png"));
+    EXPECT_EQ(log.Count("no_such_graphic.png"), once);
 }
 
 TEST_F(TrackContentTest, WheelEmittersSitUnderEveryWheelWithATyreAndARutLayer) {

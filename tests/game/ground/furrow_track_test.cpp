@@ -247,9 +247,10 @@ TEST_F(FurrowTrackTest, AMissingGraphicIsLoggedAndSkipsStampEventsAndDrag) {
     layer.frw_TrackName = "Left tyre";
     StartEngine({[layer](Scene& s) { GroundScene(s, {layer}); }});
     SetDrag(3, 3);
-    Track()->PUBLIC_CheckSurface();
-    Track()->PUBLIC_CheckSurface();
-    EXPECT_EQ(mLog.Count("Track Graphic is missing in Track Layer array element! Track Name: Left tyre"), 2);
+    for (int frame = 0; frame < 50; ++frame)
+        Track()->PUBLIC_CheckSurface();
+    // Once per run, not once per wheel and frame.
+    EXPECT_EQ(mLog.Count("Track Graphic is missing in Track Layer array element! Track Name: Left tyre"), 1);
     EXPECT_TRUE(mLog.Contains(LogLevel::Error, "Track Name: Left tyre"));
     EXPECT_EQ(counts->detected, 0);
     EXPECT_FALSE(Layer().Event_Enter);

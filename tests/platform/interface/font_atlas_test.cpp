@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -78,9 +81,11 @@ TEST(FontAtlas, EveryCharacterOfTheGamesTextsHasAGlyphInBothFaces) {
 }
 
 TEST(FontAtlas, AMissingFontFileIsOneErrorAndNoGlyphs) {
-    // A folder where the font should be makes the file stream throw: it must read as missing too.
+    // A folder or a FIFO where the font should be must read as missing too (a FIFO would block).
     const std::string folder = ::testing::TempDir();
-    for (const std::string& path : {std::string("/nonexistent/NoSuchFont.ttf"), folder}) {
+    const std::string fifo = folder + "/font-fifo-" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/nonexistent/NoSuchFont.ttf"), folder, fifo}) {
         engine::LogCapture log;
         FontAtlas atlas;
         FontAtlasSettings settings;
@@ -89,6 +94,7 @@ TEST(FontAtlas, AMissingFontFileIsOneErrorAndNoGlyphs) {
         EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 1);
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, path));
     }
+    unlink(fifo.c_str());
     engine::LogCapture log;
     FontAtlas atlas;
     FontAtlasSettings settings;
