@@ -1,11 +1,14 @@
 #pragma once
 
 // What the web build's packaged libc++ lacks of C++20, forced into every translation unit of that
-// build only (-include): std::bit_cast and std::to_chars of a float. The desktop build never sees it.
+// build only (-include): std::bit_cast, and std::to_chars and std::from_chars of floating point. The desktop
+// build never sees it.
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <version>
 
@@ -50,6 +53,43 @@ inline to_chars_result to_chars(char* first, char* last, float value) {
     }
     std::memcpy(first, text, static_cast<size_t>(length));
     return {first + length, errc{}};
+}
+
+// Reads a floating-point number as from_chars does: no leading space or sign '+', no hexadecimal,
+// the longest prefix that is a number; the value is left alone when there is none or it is out of
+// range.
+inline from_chars_result FromCharsDouble(const char* first, const char* last, double& value, bool single) {
+    const std::string text(first, static_cast<size_t>(last - first));
+    const char* begin = text.c_str();
+    if (text.empty() || text[0] == '+' || text[0] == ' ' || text[0] == '\t' || text[0] == '\n' ||
+        text.find_first_of("xX") != std::string::npos) {
+        return {first, errc::invalid_argument};
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double read = single ? static_cast<double>(std::strtof(begin, &end)) : std::strtod(begin, &end);
+    if (end == begin) {
+        return {first, errc::invalid_argument};
+    }
+    const char* stop = first + (end - begin);
+    if (errno == ERANGE) {
+        return {stop, errc::result_out_of_range};
+    }
+    value = read;
+    return {stop, errc{}};
+}
+
+inline from_chars_result from_chars(const char* first, const char* last, double& value) {
+    return FromCharsDouble(first, last, value, false);
+}
+
+inline from_chars_result from_chars(const char* first, const char* last, float& value) {
+    double read = 0.0;
+    const from_chars_result result = FromCharsDouble(first, last, read, true);
+    if (result.ec == errc{}) {
+        value = static_cast<float>(read);
+    }
+    return result;
 }
 
 }  // namespace std
