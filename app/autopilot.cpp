@@ -213,7 +213,7 @@ bool Autopilot::RestartIfOverturned() {
         // out and loads again, which takes a while: one press, another only if nothing came of it.
         constexpr double kRestartRetrySeconds = 10.0;
         if ((mRestartPressedAt < 0.0 || now - mRestartPressedAt > kRestartRetrySeconds) &&
-            PressButton("Restart")) {
+            PressButton(content::race_buttons::Restart)) {
             mRestartPressedAt = now;
             engine::Log::Info("autopilot: pressed 'Restart'");
         }
@@ -227,7 +227,7 @@ bool Autopilot::RestartIfOverturned() {
     if (now - mUprightTime < mSettings.overturnedSeconds) {
         return false;
     }
-    if (PressButton("Pause")) {
+    if (PressButton(content::race_buttons::Pause)) {
         ++mRestarts;
         const glm::vec3 at = vehicle->GetTransform()->Position();
         engine::Log::Warning("autopilot: the vehicle lies overturned at (" +

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "content/level_scene.h"
+#include "content/menu_scene.h"
 #include "content/track_content.h"
 #include "engine/core/ref.h"
 #include "engine/scene/scene.h"
@@ -26,9 +28,9 @@ inline constexpr float kAutopilotFrameSeconds = 1.0f / 30.0f;
 /// How the autopilot plays.
 struct AutopilotSettings {
     /// Buttons pressed in this order in the main menu: open the level list, then start the race.
-    std::vector<std::string> menuButtons = {"LevelSelect", "Start"};
+    std::vector<std::string> menuButtons = {content::menu_buttons::LevelSelect, content::menu_buttons::Start};
     /// Name of the finish panel's button that goes on to the next level.
-    std::string nextLevelButton = "NextLevel";
+    std::string nextLevelButton = content::race_buttons::NextLevel;
     /// Seconds of game time before each press, as a person takes a moment to read the screen.
     double pressDelay = 0.5;
     /// Seconds a menu button may take to appear before the autopilot gives up on it and goes on.

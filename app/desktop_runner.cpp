@@ -49,7 +49,10 @@ int RunWindowed(const RunOptions& options) {
     engine::EngineSettings settings;
     settings.frameSeconds = options.frameSeconds;
     engine::Engine engine(content::BuildList(), settings);
-    AddDesktopServices(frontEnd, engine);
+    // The services' steps after each frame come first at the frame's end: the sound mirrors the
+    // frame's state before the script's hooks and the drawing.
+    engine.AddFrameEndHook([&frontEnd] { frontEnd.EndFrame(); });
+    AddDesktopServices(frontEnd);
     if (!engine.Start(0)) {
         engine::Log::Error("the boot scene could not be opened");
         return 1;

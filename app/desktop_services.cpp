@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "engine/core/engine_loop.h"
 #include "engine/input/input.h"
 #include "platform/review/local_review_manager.h"
 #include "platform/sdl/front_end.h"
@@ -11,27 +10,20 @@
 
 namespace app {
 
-void AddDesktopServices(platform::sdl::FrontEnd& frontEnd, engine::Engine& engine) {
-    // Each service is added here: frontEnd.AddService (stepped each frame, told about suspension),
-    // frontEnd.AddEventSink (the window's events), frontEnd.AddOverlay (drawn over the scene) and
-    // the engine's frame hooks.
+void AddDesktopServices(platform::sdl::FrontEnd& frontEnd) {
+    // Each service goes to the front end with one call (its events, its steps around the engine's
+    // frame, its suspension, its lifetime); overlays drawn over the scene with AddOverlay.
     auto input = std::make_shared<platform::sdl::SdlInput>();
     platform::sdl::SdlWindow& window = frontEnd.Window();
     input->SetWindowSize({window.Width(), window.Height()},
                          {window.DrawableWidth(), window.DrawableHeight()});
-    frontEnd.AddEventSink(input.get());
-    frontEnd.KeepAlive(input);
+    frontEnd.AddService(input);
     engine::Input::SetSource(input);
     // A person answers the review dialog in their own time; only headless runs close it by the clock.
     platform::LocalReview().launchSeconds = 24.0 * 3600.0;
 
-    // The sound device pauses itself on the window's minimise and focus events.
-    std::shared_ptr<platform::sdl::OpenAlAudio> audio = platform::sdl::OpenAlAudio::OpenDevice();
-    if (audio) {
-        frontEnd.AddEventSink(audio.get());
-        frontEnd.KeepAlive(audio);
-        engine.AddFrameEndHook([device = audio.get()] { device->Step(); });
-    }
+    // The sound holds while the front end is suspended, by the front end's rule.
+    frontEnd.AddService(platform::sdl::OpenAlAudio::OpenDevice());
 }
 
 }  // namespace app

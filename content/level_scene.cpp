@@ -12,6 +12,7 @@
 #include "content/focus_content.h"
 #include "content/ground_content.h"
 #include "content/looks/race_looks.h"
+#include "content/scene_action.h"
 #include "content/service_settings.h"
 #include "content/sound_clips.h"
 #include "content/track_content.h"
@@ -63,37 +64,9 @@ RaceSounds MakeRaceSounds(engine::Scene& scene) {
     return {make(sounds::kCoin), make(sounds::kAdToken), make(sounds::kCheckpoint), make(sounds::kFinish)};
 }
 
-/// A scene action that plays a sound, if it is still there.
+/// A scene action that plays a sound of the race.
 std::function<void()> PlaySound(engine::AudioSource* source) {
-    engine::Ref<engine::AudioSource> handle(source);
-    return [handle] {
-        if (engine::AudioSource* live = handle.Get())
-            live->Play();
-    };
-}
-
-/// A listener that runs an action of a scene component, or logs that the component is gone.
-template <class T>
-std::function<void()> Call(T* target, void (T::*action)(), const char* what) {
-    engine::Ref<T> handle(target);
-    return [handle, action, what] {
-        if (T* live = handle.Get()) {
-            (live->*action)();
-        } else {
-            engine::Log::Error(std::string(what) + ": the component it calls is gone");
-        }
-    };
-}
-
-/// Binds a pause-panel switch to a race screen action that reads the switch.
-void BindToggle(engine::Toggle* toggle, game::GameUI& ui, void (game::GameUI::*action)(engine::Toggle*)) {
-    engine::Ref<game::GameUI> uiHandle(&ui);
-    engine::Ref<engine::Toggle> toggleHandle(toggle);
-    toggle->onValueChanged.AddListener([uiHandle, toggleHandle, action](bool) {
-        if (game::GameUI* live = uiHandle.Get()) {
-            (live->*action)(toggleHandle.Get());
-        }
-    });
+    return SceneAction(source, "race sound", [](engine::AudioSource& live) { live.Play(); });
 }
 
 /// The race screen, pause panel, finish panel, fade and loading panel, sounds, and the three race
@@ -108,7 +81,7 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
 
     engine::GameObject* raceScreen = build.Rect("RaceScreen", canvas, {0, 0}, {1280, 720});
     engine::Button* pause = build.MakeButton(race_buttons::Pause, raceScreen, {1060, 640}, button, "II",
-                                             Call(&ui, &game::GameUI::PauseGame, "Pause"));
+                                             SceneAction(&ui, race_buttons::Pause, &game::GameUI::PauseGame));
     setup.CurrentTime = build.Label("CurrentTime", raceScreen, {20, 660}, line, "Time: 00:00.00");
     setup.OffRoadCoin = build.Label("OffRoadCoin", raceScreen, {20, 620}, line, "Off Road Coins: 0");
     setup.AdsCoinText = build.Label("AdsCoinText", raceScreen, {20, 580}, line, "Ads Coin: 0");
@@ -120,19 +93,19 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     engine::GameObject* pausePanel =
         build.Panel("PausePanel", canvas, {340, 160}, {600, 400}, {0, 0, 0, 0.7f})->GetGameObject();
     build.MakeButton(race_buttons::Resume, pausePanel, {200, 300}, button, "Resume",
-                     Call(&ui, &game::GameUI::ResumeGame, "Resume"));
+                     SceneAction(&ui, race_buttons::Resume, &game::GameUI::ResumeGame));
     build
         .MakeButton(race_buttons::Restart, pausePanel, {200, 220}, button, "Restart",
-                    Call(&ui, &game::GameUI::RestartGame, "Restart"))
+                    SceneAction(&ui, race_buttons::Restart, &game::GameUI::RestartGame))
         ->GetGameObject()
         ->AddComponent<game::RunButton>()
         ->keyPress = engine::KeyCode::Letter('r');
     build.MakeButton(race_buttons::Menu, pausePanel, {200, 140}, button, "Menu",
-                     Call(&ui, &game::GameUI::MainMenu, "Menu"));
+                     SceneAction(&ui, race_buttons::Menu, &game::GameUI::MainMenu));
     engine::Toggle* audio = build.MakeToggle("AudioToggle", pausePanel, {60, 40}, "Sound", true);
     engine::Toggle* music = build.MakeToggle("MusicToggle", pausePanel, {340, 40}, "Music", true);
-    BindToggle(audio, ui, &game::GameUI::DisableAudio);
-    BindToggle(music, ui, &game::GameUI::DisableMusic);
+    BindToggle(audio, &ui, "race screen", &game::GameUI::DisableAudio);
+    BindToggle(music, &ui, "race screen", &game::GameUI::DisableMusic);
     pausePanel->SetActive(false);
 
     engine::GameObject* finishPanel =
@@ -143,11 +116,12 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     setup.OffroadScore = build.Label("OffroadScore", finishPanel, {40, 340}, line, "OFF ROAD:0");
     setup.TotalCoin = build.Label("TotalCoin", finishPanel, {40, 290}, line, "TOTAL:100");
     build.MakeButton(race_buttons::Restart, finishPanel, {40, 60}, button, "Restart",
-                     Call(&ui, &game::GameUI::RestartGame, "Restart"));
+                     SceneAction(&ui, race_buttons::Restart, &game::GameUI::RestartGame));
     build.MakeButton(race_buttons::Menu, finishPanel, {300, 60}, button, "Menu",
-                     Call(&ui, &game::GameUI::MainMenu, "Menu"));
-    engine::Button* next = build.MakeButton(race_buttons::NextLevel, finishPanel, {560, 60}, button,
-                                            "Next level", Call(&ui, &game::GameUI::NextLevel, "NextLevel"));
+                     SceneAction(&ui, race_buttons::Menu, &game::GameUI::MainMenu));
+    engine::Button* next =
+        build.MakeButton(race_buttons::NextLevel, finishPanel, {560, 60}, button, "Next level",
+                         SceneAction(&ui, race_buttons::NextLevel, &game::GameUI::NextLevel));
     finishPanel->SetActive(false);
     finish.FinishPanel1 = finishPanel;
     finish.FinisNextLevelButton = next->GetGameObject();
@@ -269,7 +243,8 @@ void BuildStart(engine::Scene& scene, const LevelLayout& layout, const Terrain& 
         entry.waypointName = "Checkpoint " + std::to_string(number);
         entry.waypoint = waypoint;
         if (i + 1 == start.route.size()) {
-            entry.waypointEvent.AddListener(Call(&finish, &game::FinishPanel::FinishPanelOpen, "Finish"));
+            entry.waypointEvent.AddListener(
+                SceneAction(&finish, "Finish", &game::FinishPanel::FinishPanelOpen));
             entry.waypointEvent.AddListener(PlaySound(raceSounds.finish));
         } else {
             entry.waypointEvent.AddListener(PlaySound(raceSounds.checkpoint));

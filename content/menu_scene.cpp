@@ -6,6 +6,7 @@
 #include "content/fade_overlay.h"
 #include "content/focus_content.h"
 #include "content/looks/race_looks.h"
+#include "content/scene_action.h"
 #include "content/service_overlays.h"
 #include "content/service_settings.h"
 #include "content/sound_clips.h"
@@ -38,25 +39,10 @@ constexpr glm::vec4 kPanelColor{0.08f, 0.1f, 0.12f, 0.85f};
 // The main panel only tints the garage behind it: the chosen vehicle shows through.
 constexpr glm::vec4 kMainPanelColor{0.08f, 0.1f, 0.12f, 0.35f};
 
-// A scene action bound to the menu: runs only while the menu lives.
+// A scene action of the menu (the one binder's policy: logged when the menu is gone).
 template <class F>
 std::function<void()> OnMenu(MainMenu* menu, F action) {
-    engine::Ref<MainMenu> ref(menu);
-    return [ref, action] {
-        if (MainMenu* m = ref.Get())
-            action(*m);
-    };
-}
-
-// Toggle operations receive the toggle and read its state themselves.
-template <class F>
-void BindToggle(engine::Toggle* toggle, MainMenu* menu, F operation) {
-    engine::Ref<MainMenu> ref(menu);
-    engine::Ref<engine::Toggle> self(toggle);
-    toggle->onValueChanged.AddListener([ref, self, operation](bool) {
-        if (MainMenu* m = ref.Get())
-            (m->*operation)(self.Get());
-    });
+    return SceneAction(menu, "main menu", std::move(action));
 }
 
 void BuildGarageWorld(engine::Scene& scene, MainMenu* menu) {
@@ -106,11 +92,11 @@ void BuildMainPanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
     auto* layout = column->AddComponent<engine::LayoutGroup>();
     layout->arrangement = engine::LayoutGroup::Arrangement::Vertical;
     layout->spacing = {0, 12};
-    ui.MakeButton("Start", column, {}, kMenuButton, "START",
+    ui.MakeButton(menu_buttons::Start, column, {}, kMenuButton, "START",
                   OnMenu(menu, [](MainMenu& m) { m.BeforeStartGame(); }));
     ui.MakeButton("Garage", column, {}, kMenuButton, "GARAGE",
                   OnMenu(menu, [](MainMenu& m) { m.CurrentPanel(1); }));
-    ui.MakeButton("LevelSelect", column, {}, kMenuButton, "LEVELS",
+    ui.MakeButton(menu_buttons::LevelSelect, column, {}, kMenuButton, "LEVELS",
                   OnMenu(menu, [](MainMenu& m) { m.CurrentPanel(4); }));
     ui.MakeButton("Settings", column, {}, kMenuButton, "SETTINGS", OnMenu(menu, [](MainMenu& m) {
                       m.SettingActive(true);
@@ -197,7 +183,7 @@ void BuildLevelPanels(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
         level.lockImage = lock;
         menu->levelSetting.push_back(level);
     }
-    ui.MakeButton("Start", league, {980, 40}, kMenuButton, "START",
+    ui.MakeButton(menu_buttons::Start, league, {980, 40}, kMenuButton, "START",
                   OnMenu(menu, [](MainMenu& m) { m.BeforeStartGame(); }));
     ui.MakeButton("CustomLevels", league, {520, 40}, {240, 56}, "CUSTOM",
                   OnMenu(menu, [](MainMenu& m) { m.CurrentPanel(2); }));
@@ -231,15 +217,15 @@ void BuildSettingsPanel(UiBuilder& ui, GameObject* canvas, MainMenu* menu) {
         engine::Toggle* toggle = ui.MakeToggle(modes[i].name, group->GetGameObject(), {0, 200.0f - 60.0f * i},
                                                modes[i].label, i == 0);
         toggle->group = group;
-        BindToggle(toggle, menu, modes[i].operation);
+        BindToggle(toggle, menu, "main menu", modes[i].operation);
         menu->menuGUI.*(modes[i].field) = toggle;
     }
 
     engine::Toggle* audio = ui.MakeToggle("AudioToggle", panel, {440, 460}, "SOUND", true);
-    BindToggle(audio, menu, &MainMenu::DisableAudioButton);
+    BindToggle(audio, menu, "main menu", &MainMenu::DisableAudioButton);
     menu->menuGUI.audio = audio;
     engine::Toggle* music = ui.MakeToggle("MusicToggle", panel, {440, 400}, "MUSIC", true);
-    BindToggle(music, menu, &MainMenu::DisableMusicButton);
+    BindToggle(music, menu, "main menu", &MainMenu::DisableMusicButton);
     menu->menuGUI.music = music;
 
     ui.Label("SensitivityLabel", panel, {440, 340}, {300, 40}, "SENSITIVITY");
@@ -296,8 +282,8 @@ void BuildMenuScene(engine::Scene& scene) {
                               {"SettingsPanel", "SettingsClose", ""},
                               {"GaragePanel", "GarageBack", "SelectCar"},
                               {"CustomSelectLevelPanel", "CustomBack", ""},
-                              {"LeagueSelectLevelPanel", "LevelSelectBack", "Start"},
-                              {"MainMenuPanel", "", "Start"}});
+                              {"LeagueSelectLevelPanel", "LevelSelectBack", menu_buttons::Start},
+                              {"MainMenuPanel", "", menu_buttons::Start}});
 }
 
 }  // namespace content

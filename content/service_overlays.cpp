@@ -1,7 +1,6 @@
 #include "content/service_overlays.h"
 
-#include "engine/core/ref.h"
-#include "engine/log/log.h"
+#include "content/scene_action.h"
 #include "game/menu/review_dialog.h"
 #include "game/menu/rewarded_video_overlay.h"
 
@@ -10,17 +9,6 @@ namespace content {
 namespace {
 
 constexpr glm::vec2 kScreen{1280, 720};
-
-template <class T>
-std::function<void()> Call(T* target, void (T::*action)(), const char* what) {
-    engine::Ref<T> handle(target);
-    return [handle, action, what] {
-        if (T* live = handle.Get())
-            (live->*action)();
-        else
-            engine::Log::Error(std::string(what) + ": the overlay it calls is gone");
-    };
-}
 
 void BuildVideoOverlay(engine::Scene& scene, UiBuilder& build, engine::GameObject* canvas) {
     auto* overlay = scene.CreateObject("AdOverlay")->AddComponent<game::RewardedVideoOverlay>();
@@ -37,8 +25,9 @@ void BuildVideoOverlay(engine::Scene& scene, UiBuilder& build, engine::GameObjec
     title->SetColor({0.1f, 0.1f, 0.12f, 1});
     overlay->progress = build.Panel("AdProgress", root, {240, 110}, {800, 12}, {1, 1, 1, 0.9f});
     overlay->countdown = build.Label("AdCountdown", root, {1060, 620}, {80, 60}, "");
-    overlay->closeButton = build.MakeButton(overlay_buttons::AdClose, root, {1150, 620}, {100, 60}, "X",
-                                            Call(overlay, &game::RewardedVideoOverlay::Close, "AdClose"));
+    overlay->closeButton =
+        build.MakeButton(overlay_buttons::AdClose, root, {1150, 620}, {100, 60}, "X",
+                         SceneAction(overlay, "AdClose", &game::RewardedVideoOverlay::Close));
     overlay->closeButton->GetGameObject()->SetActive(false);
     root->SetActive(false);
 }
@@ -53,9 +42,9 @@ void BuildReviewDialog(engine::Scene& scene, UiBuilder& build, engine::GameObjec
     build.Label("ReviewQuestion", box, {40, 170}, {520, 60}, "ENJOYING THE GAME? RATE IT!")->alignment =
         engine::TextAnchor::MiddleCenter;
     build.MakeButton(overlay_buttons::ReviewRate, box, {340, 40}, {220, 60}, "RATE",
-                     Call(dialog, &game::ReviewDialog::Rate, "ReviewRate"));
+                     SceneAction(dialog, "ReviewRate", &game::ReviewDialog::Rate));
     build.MakeButton(overlay_buttons::ReviewLater, box, {40, 40}, {220, 60}, "LATER",
-                     Call(dialog, &game::ReviewDialog::Later, "ReviewLater"));
+                     SceneAction(dialog, "ReviewLater", &game::ReviewDialog::Later));
     root->SetActive(false);
 }
 

@@ -150,8 +150,7 @@ void Mesh::SetTriangles(std::vector<int> triangles) {
     mTrianglesInRange = true;
     mAdjacencyValid = false;
     Unprepared();
-    mTrianglesDirty = true;
-    ++mChangeCount;
+    Changed({}, true);
 }
 
 void Mesh::Clear() {
@@ -163,8 +162,7 @@ void Mesh::Clear() {
     mTrianglesInRange = true;
     mAdjacencyValid = false;
     Unprepared();
-    mTrianglesDirty = true;
-    TouchedAll();
+    Changed({0, VertexCount()}, true);
 }
 
 void Mesh::Unprepared() {
@@ -746,24 +744,17 @@ void Mesh::RecalculateBounds() {
     mBounds.extents = (high - low) * 0.5f;
 }
 
-void Mesh::ClearDirtyRange() {
-    mDirty = VertexRange{};
-    mTrianglesDirty = false;
+void Mesh::Changed(VertexRange vertices, bool triangles) {
+    ++mChangeCount;
+    mChanges.Note(mChangeCount, {vertices, triangles});
 }
 
 void Mesh::Touched(int first, int last) {
-    if (mDirty.Empty()) {
-        mDirty = VertexRange{first, last};
-    } else {
-        mDirty.first = std::min(mDirty.first, first);
-        mDirty.last = std::max(mDirty.last, last);
-    }
-    ++mChangeCount;
+    Changed({first, last}, false);
 }
 
 void Mesh::TouchedAll() {
-    mDirty = VertexRange{0, VertexCount()};
-    ++mChangeCount;
+    Changed({0, VertexCount()}, false);
 }
 
 }  // namespace engine

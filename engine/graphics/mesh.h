@@ -6,6 +6,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/change_log.h"
+
 namespace engine {
 
 /// Axis-aligned box of a mesh in its local space.
@@ -23,8 +25,30 @@ struct VertexRange {
     bool Empty() const { return first >= last; }
 };
 
+/// The run that covers both (an empty run adds nothing).
+inline VertexRange Join(const VertexRange& a, const VertexRange& b) {
+    if (a.Empty())
+        return b;
+    if (b.Empty())
+        return a;
+    return {a.first < b.first ? a.first : b.first, a.last > b.last ? a.last : b.last};
+}
+
+/// What changed in a mesh over some versions: the vertices whose attributes changed, and whether
+/// the triangle list did. A change that placed no vertex run (a new triangle list) has an empty run.
+struct MeshChanges {
+    VertexRange vertices;
+    bool triangles = false;
+    bool Empty() const { return vertices.Empty() && !triangles; }
+};
+
+inline MeshChanges Join(const MeshChanges& a, const MeshChanges& b) {
+    return {Join(a.vertices, b.vertices), a.triangles || b.triangles};
+}
+
 /// A triangle mesh on the CPU side: positions, normals, first UV set, colours and a triangle index
-/// list. The renderer watches ChangeCount() and uploads DirtyRange() of the vertex attributes.
+/// list. A consumer (the renderer) keeps the ChangeCount() it last brought itself up to and uploads
+/// what ChangesSince() that count names.
 ///
 /// Normals are defined by RecalculateNormals(): for every triangle in list order its face normal
 /// FaceNormal(a, b, c) (unnormalised, so its length is twice the triangle's area) is added to the
@@ -100,12 +124,8 @@ public:
 
     /// Grows by one at every upload of any array and every normal recomputation that wrote.
     std::uint64_t ChangeCount() const { return mChangeCount; }
-    /// Vertices whose attributes changed since the last ClearDirtyRange() (the triangle list has
-    /// its own flag).
-    VertexRange DirtyRange() const { return mDirty; }
-    bool TrianglesDirty() const { return mTrianglesDirty; }
-    /// Called by whoever consumed the changes (the renderer after its upload).
-    void ClearDirtyRange();
+    /// What the changes after change count `seen` touched; every consumer asks with its own count.
+    MeshChanges ChangesSince(std::uint64_t seen) const { return mChanges.Since(seen, mChangeCount); }
 
     /// Face normal of a triangle: cross(b - a, c - a), each component computed as
     /// (b - a).y * (c - a).z - (c - a).y * (b - a).z and so on.
@@ -125,6 +145,8 @@ private:
     static void QuadFaceNormals(const glm::vec3* row, const glm::vec3* next, int count, FaceLanes* faces);
 
     void Touched(int first, int last);
+    // Counts a change and notes what it touched.
+    void Changed(VertexRange vertices, bool triangles);
     // The end of an upload of [lowest, highest] (`outside` indices were skipped).
     void Written(int lowest, int highest, int outside);
     void TouchedAll();
@@ -151,8 +173,7 @@ private:
     MeshBounds mBounds;
     bool mDynamic = false;
     std::uint64_t mChangeCount = 0;
-    VertexRange mDirty;
-    bool mTrianglesDirty = false;
+    ChangeLog<MeshChanges> mChanges;
     bool mTrianglesInRange = true;  // every index names a vertex (false only after shrinking)
 
     // Vertex-to-triangle table in triangle order, one entry per corner (compressed rows). A mesh

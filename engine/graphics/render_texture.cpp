@@ -89,24 +89,19 @@ TexelRect RenderTexture::Clip(const TexelRect& rect) const {
 }
 
 bool RenderTexture::RecordChange(const TexelRect& clipped) {
-    // Changes made outside this record since it was last brought up to date cover the whole canvas.
+    // Changes made outside this record since it was last brought up to date cover the whole canvas;
+    // they are noted at the version they reached, so a consumer that saw that version gets only
+    // what follows.
     const bool untracked = Version() != mChangedVersion;
+    if (untracked) {
+        mChanges.Note(Version(), {0, 0, Width(), Height()});
+    }
     MarkChanged();
     mChangedVersion = Version();
-    if (untracked) {
-        mChanged = {0, 0, Width(), Height()};
-        return false;
+    if (!clipped.Empty()) {
+        mChanges.Note(Version(), clipped);
     }
-    if (clipped.Empty()) {
-        return true;
-    }
-    if (mChanged.Empty()) {
-        mChanged = clipped;
-        return true;
-    }
-    mChanged = {std::min(mChanged.x0, clipped.x0), std::min(mChanged.y0, clipped.y0),
-                std::max(mChanged.x1, clipped.x1), std::max(mChanged.y1, clipped.y1)};
-    return true;
+    return !untracked;
 }
 
 void RenderTexture::SyncTiles() {
@@ -143,11 +138,16 @@ void RenderTexture::MarkRestoredRect(const TexelRect& rect) {
     mTilesVersion = Version();
 }
 
-TexelRect RenderTexture::TakeChangedRect() {
-    const TexelRect taken = Version() != mChangedVersion ? TexelRect{0, 0, Width(), Height()} : mChanged;
-    mChanged = {};
-    mChangedVersion = Version();
-    return taken;
+TexelRect RenderTexture::ChangedSince(std::uint64_t seen) const {
+    // Asked first in every case: the caller has seen everything so far once it has the answer.
+    const TexelRect recorded = mChanges.Since(seen, Version());
+    if (seen >= Version()) {
+        return {};
+    }
+    if (Version() != mChangedVersion) {
+        return {0, 0, Width(), Height()};
+    }
+    return recorded;
 }
 
 TexelRect RenderTexture::TileRect(int index) const {

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/change_log.h"
 #include "engine/graphics/color.h"
 #include "engine/graphics/texture.h"
 
@@ -20,6 +21,16 @@ struct TexelRect {
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
     constexpr bool operator==(const TexelRect&) const = default;
 };
+
+/// The rectangle that covers both (an empty one adds nothing).
+inline TexelRect Join(const TexelRect& a, const TexelRect& b) {
+    if (a.Empty())
+        return b;
+    if (b.Empty())
+        return a;
+    return {a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1,
+            a.y1 > b.y1 ? a.y1 : b.y1};
+}
 
 /// The canvas of a texture-mode ground: four 32-bit floats per texel, rows from the top edge.
 ///
@@ -59,10 +70,10 @@ public:
     /// Records a change of the texels inside `rect` (clipped to the canvas): counts as a change,
     /// grows the changed rectangle and makes the tiles it touches dirty.
     void MarkChangedRect(const TexelRect& rect);
-    /// The rectangle that covers every change since the last call, and starts a new record. A
-    /// change recorded only through MarkChanged (raw texel access, whole copies) counts as the
-    /// whole canvas.
-    TexelRect TakeChangedRect();
+    /// The rectangle that covers every change after version `seen` (see Version()); each consumer
+    /// asks with the version it last brought itself up to, and nothing is taken away. A change
+    /// recorded only through MarkChanged (raw texel access, whole copies) counts as the whole canvas.
+    TexelRect ChangedSince(std::uint64_t seen) const;
 
     /// Side of the square tiles of the dirty record, in texels (edge tiles may be smaller).
     static constexpr int kTileSide = 32;
@@ -106,8 +117,8 @@ private:
     void SyncTiles();
 
     float* mData;
-    TexelRect mChanged;
-    std::uint64_t mChangedVersion = 0;  // the version the changed rectangle accounts for
+    ChangeLog<TexelRect> mChanges;
+    std::uint64_t mChangedVersion = 0;  // the version the change log accounts for
     std::vector<std::uint8_t> mDirty;   // per tile: may differ from its owner's reference
     std::uint64_t mTilesVersion = 0;    // the version the tile flags account for
 };

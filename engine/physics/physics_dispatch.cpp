@@ -30,7 +30,7 @@ void Deliver(Collider& self, Rigidbody* body, Fn&& call) {
         if (!Receives(object))
             continue;
         for (Behaviour* behaviour : object->Behaviours()) {
-            if (behaviour->IsAlive() && behaviour->awoken && Receives(object) && self.IsAlive())
+            if (behaviour->IsAlive() && behaviour->Awoken() && Receives(object) && self.IsAlive())
                 call(*behaviour);
         }
     }

@@ -16,12 +16,13 @@ namespace engine {
 namespace {
 /// The last answer of Camera::Main: it is asked several times a frame, and which camera is main
 /// only changes with the scene's structure (activity, enabling, tags, cameras made or destroyed),
-/// each of which moves the structure epoch. Destruction moves it before any memory is freed,
-/// so the pointer is never read stale.
+/// each of which moves the structure epoch. The answer is kept as the camera's id and the scene's
+/// serial, so a camera or scene freed without the epoch moving reads as a change, never as a stale
+/// pointer.
 struct MainCameraCache {
     std::uint64_t epoch = 0;
-    const Scene* scene = nullptr;
-    Camera* camera = nullptr;
+    std::uint64_t sceneSerial = 0;
+    ObjectId camera;
 };
 MainCameraCache gMainCamera;
 }  // namespace
@@ -31,8 +32,13 @@ Camera* Camera::Main() {
     Scene* scene = scenes ? scenes->ActiveScene() : nullptr;
     if (!scene)
         return nullptr;
-    if (gMainCamera.epoch == GameObject::StructureEpoch() && gMainCamera.scene == scene)
-        return gMainCamera.camera;
+    if (gMainCamera.epoch == GameObject::StructureEpoch() && gMainCamera.sceneSerial == scene->Serial()) {
+        if (gMainCamera.camera.IsNull())
+            return nullptr;
+        // Kept ids are always cameras: resolving needs no cast beyond this one.
+        if (Object* kept = Object::Resolve(gMainCamera.camera))
+            return static_cast<Camera*>(kept);
+    }
     Camera* found = nullptr;
     for (Camera* camera : scene->FindComponents<Camera>()) {
         if (camera->IsActiveAndEnabled() && camera->GetGameObject()->CompareTag("MainCamera")) {
@@ -40,7 +46,7 @@ Camera* Camera::Main() {
             break;
         }
     }
-    gMainCamera = {GameObject::StructureEpoch(), scene, found};
+    gMainCamera = {GameObject::StructureEpoch(), scene->Serial(), found ? found->Id() : ObjectId{}};
     return found;
 }
 

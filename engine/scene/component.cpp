@@ -27,8 +27,8 @@ void Behaviour::SetEnabled(bool enabled) {
     }
     if (enabled) {
         owner->RefreshLifecycle();
-    } else if (enabledCalled) {
-        enabledCalled = false;
+    } else if (mEnabledCalled) {
+        mEnabledCalled = false;
         OnDisable();
     }
 }

@@ -81,18 +81,24 @@ public:
     /// of colliders would otherwise walk every frame for nothing.
     virtual bool RunsEachFrame() const { return true; }
 
-    // Engine side: lifecycle bookkeeping.
-    bool awoken = false;
-    bool started = false;
-    bool enabledCalled = false;  ///< OnEnable ran and OnDisable has not yet
-    void StepRoutines();
+    /// Awake has run.
+    bool Awoken() const { return mAwoken; }
+    /// Start has run.
+    bool Started() const { return mStarted; }
 
 private:
+    // The lifecycle is the engine's: its scene and object code keep these, game code reads them.
+    friend class GameObject;
+    friend class Scene;
+    void StepRoutines();
     void RunRoutine(Routine& routine);
     void BuryStopped();
 
     bool mEnabled = true;
-    int mRunDepth = 0;  // > 0 while one of this behaviour's routines runs
+    bool mAwoken = false;
+    bool mStarted = false;
+    bool mEnabledCalled = false;  // OnEnable ran and OnDisable has not yet
+    int mRunDepth = 0;            // > 0 while one of this behaviour's routines runs
     std::vector<std::unique_ptr<Routine>> mRoutines;
     std::vector<std::unique_ptr<Routine>> mStopped;  // stopped while running: freed once none runs
 };

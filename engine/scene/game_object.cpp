@@ -131,12 +131,12 @@ void GameObject::RefreshLifecycle() {
         if (!b || !b->IsAlive() || !ActiveInHierarchy()) {
             continue;
         }
-        if (!b->awoken) {
-            b->awoken = true;
+        if (!b->mAwoken) {
+            b->mAwoken = true;
             b->Awake();
         }
-        if (b->IsAlive() && b->IsEnabled() && !b->enabledCalled && ActiveInHierarchy()) {
-            b->enabledCalled = true;
+        if (b->IsAlive() && b->IsEnabled() && !b->mEnabledCalled && ActiveInHierarchy()) {
+            b->mEnabledCalled = true;
             b->OnEnable();
         }
     }
@@ -148,8 +148,8 @@ void GameObject::DisableBehaviours() {
         if (!b)
             continue;
         b->StopAllCoroutines();
-        if (b->enabledCalled) {
-            b->enabledCalled = false;
+        if (b->mEnabledCalled) {
+            b->mEnabledCalled = false;
             b->OnDisable();
         }
     }
@@ -170,20 +170,18 @@ void GameObject::MarkPendingDestroy() {
     }
 }
 
-namespace {
 // The end of a behaviour: its routines stop, then OnDisable if it was enabled, OnDestroy if it woke.
-void Retire(Behaviour& b) {
+void GameObject::Retire(Behaviour& b) {
     b.StopAllCoroutines();
-    if (b.enabledCalled) {
-        b.enabledCalled = false;
+    if (b.mEnabledCalled) {
+        b.mEnabledCalled = false;
         b.OnDisable();
     }
-    if (b.awoken) {
-        b.awoken = false;
+    if (b.mAwoken) {
+        b.mAwoken = false;
         b.OnDestroy();
     }
 }
-}  // namespace
 
 void GameObject::RetireBehaviours() {
     // Index loop: a destroy handler may add components.
@@ -232,11 +230,14 @@ void Destroy(Component* component) {
     }
 }
 
-namespace {
-
 using IdMap = std::unordered_map<ObjectId, Object*, ObjectIdHash>;
 
-GameObject* CopyTree(const GameObject* source, Scene& scene, GameObject* parent, IdMap& map) {
+// The template copy, the one place outside the object that attaches cloned components.
+struct TreeCopy {
+    static GameObject* Copy(const GameObject* source, Scene& scene, GameObject* parent, IdMap& map);
+};
+
+GameObject* TreeCopy::Copy(const GameObject* source, Scene& scene, GameObject* parent, IdMap& map) {
     GameObject* copy = scene.CreateObject(source->Name(), parent);
     copy->SetActive(parent ? source->ActiveSelf() : false);
     copy->SetTag(source->Tag());
@@ -261,13 +262,11 @@ GameObject* CopyTree(const GameObject* source, Scene& scene, GameObject* parent,
     }
     for (Transform* child : from->Children()) {
         if (child->GetGameObject()->IsAlive()) {
-            CopyTree(child->GetGameObject(), scene, copy, map);
+            Copy(child->GetGameObject(), scene, copy, map);
         }
     }
     return copy;
 }
-
-}  // namespace
 
 GameObject* Instantiate(const GameObject* source, const glm::vec3& position, const glm::quat& rotation,
                         Transform* parent) {
@@ -296,7 +295,7 @@ GameObject* Instantiate(const GameObject* source, Transform* parent) {
     GameObject* root = nullptr;
     {
         RefRecorder recorder;
-        root = CopyTree(source, *scene, nullptr, map);
+        root = TreeCopy::Copy(source, *scene, nullptr, map);
         for (RefBase* ref : recorder.Recorded()) {
             auto it = map.find(ref->Id());
             if (it != map.end())

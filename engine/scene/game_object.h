@@ -122,27 +122,32 @@ public:
     /// Live behaviours of this object, in the order they were added.
     std::vector<Behaviour*> Behaviours() const;
 
-    // Engine side.
+    /// Destroy was called on it (or a parent); it goes at the end of the frame.
+    bool PendingDestroy() const { return mPendingDestroy; }
+
+private:
+    // The lifecycle is the engine's: its scene code, behaviours, Destroy and the template copy
+    // call these; game code cannot.
+    friend class Scene;
+    friend class Transform;
+    friend class Behaviour;
+    friend struct TreeCopy;
+    friend void Destroy(GameObject* object);
+    friend void Destroy(Component* component);
     void SetTemplateFlag(bool isTemplate) {
         mTemplate = isTemplate;
         Changed(true);
     }
-    bool PendingDestroy() const { return mPendingDestroy; }
     void MarkPendingDestroy();
     void RemoveDeadComponents();
     /// Ends every behaviour of a destroyed object: routines stop, OnDisable, OnDestroy.
     void RetireBehaviours();
+    static void Retire(Behaviour& behaviour);
     /// Runs the wake and enable handlers that are due now that the object may be live.
     void RefreshLifecycle();
     /// Calls OnDisable on enabled behaviours and stops their routines.
     void DisableBehaviours();
     void AttachCloned(std::unique_ptr<Component> component);
-
-private:
-    friend class Scene;
-    friend class Transform;
-    friend class Behaviour;
-    friend void Destroy(Component* component);
     void Attach(std::unique_ptr<Component> component);
     /// Moves the structure epoch and tells the scene which object (or tree) changed, so that its
     /// kept lists mend just that.

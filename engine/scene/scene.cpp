@@ -237,8 +237,8 @@ void Scene::Activate() {
 
 void Scene::RunPendingStarts() {
     for (Behaviour* b : std::vector<Behaviour*>(FrameBehaviours())) {
-        if (!b->started && b->IsActiveAndEnabled()) {
-            b->started = true;
+        if (!b->mStarted && b->IsActiveAndEnabled()) {
+            b->mStarted = true;
             b->Start();
         }
     }
@@ -246,7 +246,7 @@ void Scene::RunPendingStarts() {
 
 void Scene::RunFixedUpdate() {
     for (Behaviour* b : std::vector<Behaviour*>(FrameBehaviours())) {
-        if (b->started && b->IsActiveAndEnabled())
+        if (b->mStarted && b->IsActiveAndEnabled())
             b->FixedUpdate();
     }
     for (SceneSystem* system : mSystemOrder) {
@@ -256,7 +256,7 @@ void Scene::RunFixedUpdate() {
 
 void Scene::RunUpdate() {
     for (Behaviour* b : std::vector<Behaviour*>(FrameBehaviours())) {
-        if (b->started && b->IsActiveAndEnabled())
+        if (b->mStarted && b->IsActiveAndEnabled())
             b->Update();
     }
 }
@@ -285,7 +285,7 @@ void Scene::RunRoutines() {
 
 void Scene::RunLateUpdate() {
     for (Behaviour* b : std::vector<Behaviour*>(FrameBehaviours())) {
-        if (b->started && b->IsActiveAndEnabled())
+        if (b->mStarted && b->IsActiveAndEnabled())
             b->LateUpdate();
     }
 }

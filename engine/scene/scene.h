@@ -92,7 +92,12 @@ public:
         return it == mSystems.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
-    // Engine side: the loop drives these.
+private:
+    // The engine's side: its loop, its scene manager, objects and Destroy drive these; game code
+    // cannot.
+    friend class Engine;
+    friend class SceneManager;
+    friend void Destroy(Component* component);
     void RunPendingStarts();
     void RunFixedUpdate();
     void RunUpdate();
@@ -108,6 +113,8 @@ public:
     /// Marks the scene running and wakes its active objects in creation order.
     void Activate();
     void Unload();
+
+public:
     /// Live behaviours in object creation order (a snapshot safe against changes while iterating).
     std::vector<Behaviour*> LiveBehaviours() const;
     /// The same list, kept and mended for the objects a structure change touched instead of being

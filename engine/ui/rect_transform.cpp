@@ -8,18 +8,24 @@ namespace engine {
 RectTransform* RectTransform::ParentRect() const {
     // Asked for every widget every frame; the answer only changes with the structure (parents,
     // components added or destroyed), which moves the epoch before anything is freed.
-    if (mParentRectEpoch == GameObject::StructureEpoch())
-        return mParentRect;
-    mParentRect = nullptr;
+    if (mParentRectEpoch == GameObject::StructureEpoch()) {
+        if (mParentRect.IsNull())
+            return nullptr;
+        // A kept id is always a rect transform's.
+        if (Object* kept = Object::Resolve(mParentRect))
+            return static_cast<RectTransform*>(kept);
+    }
+    RectTransform* found = nullptr;
     Transform* t = GetTransform();
     for (Transform* p = t ? t->Parent() : nullptr; p; p = p->Parent()) {
         if (auto* rect = p->GetGameObject()->GetComponent<RectTransform>()) {
-            mParentRect = rect;
+            found = rect;
             break;
         }
     }
+    mParentRect = found ? found->Id() : ObjectId{};
     mParentRectEpoch = GameObject::StructureEpoch();
-    return mParentRect;
+    return found;
 }
 
 ScreenRect RectTransform::LayoutRectangle() const {

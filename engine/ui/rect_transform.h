@@ -29,8 +29,9 @@ public:
     void SetScreenRectangle(const ScreenRect& rect);
 
 private:
-    // ParentRect's answer and the structure epoch it holds for (GameObject::StructureEpoch).
-    mutable RectTransform* mParentRect = nullptr;
+    // ParentRect's answer, as an id (a parent freed without the epoch moving reads as a change),
+    // and the structure epoch it holds for (GameObject::StructureEpoch).
+    mutable ObjectId mParentRect;
     mutable std::uint64_t mParentRectEpoch = 0;
 };
 

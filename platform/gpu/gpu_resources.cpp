@@ -76,7 +76,7 @@ void GpuResources::UploadVertices(const engine::Mesh& mesh, int first, int last)
     mUploaded += static_cast<std::uint64_t>(bytes);
 }
 
-void GpuResources::UploadMesh(MeshEntry& entry, engine::Mesh& mesh, bool whole) {
+void GpuResources::UploadMesh(MeshEntry& entry, const engine::Mesh& mesh, bool whole) {
     GpuMesh& gpu = entry.gpu;
     const int vertexCount = mesh.VertexCount();
     const bool resized = gpu.vertexCount != vertexCount || gpu.vertexArray == 0;
@@ -107,7 +107,8 @@ void GpuResources::UploadMesh(MeshEntry& entry, engine::Mesh& mesh, bool whole) 
         gpu.vertexCount = vertexCount;
         whole = true;
     }
-    engine::VertexRange range = mesh.DirtyRange();
+    const engine::MeshChanges changes = mesh.ChangesSince(entry.changeCount);
+    engine::VertexRange range = changes.vertices;
     if (whole || range.Empty()) {
         // A change the mesh did not place (or the first upload) covers every vertex.
         range = {0, vertexCount};
@@ -117,7 +118,7 @@ void GpuResources::UploadMesh(MeshEntry& entry, engine::Mesh& mesh, bool whole) 
     if (!range.Empty()) {
         UploadVertices(mesh, range.first, range.last);
     }
-    if (whole || mesh.TrianglesDirty() || gpu.indexCount != static_cast<int>(mesh.Triangles().size())) {
+    if (whole || changes.triangles || gpu.indexCount != static_cast<int>(mesh.Triangles().size())) {
         const auto& triangles = mesh.Triangles();
         const auto indexBytes = static_cast<GLsizeiptr>(triangles.size() * sizeof(int));
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, triangles.data(), usage);
@@ -130,13 +131,14 @@ void GpuResources::UploadMesh(MeshEntry& entry, engine::Mesh& mesh, bool whole) 
                   static_cast<std::uint64_t>(gpu.indexCount) * sizeof(int);
     mMemory += entry.bytes;
     entry.changeCount = mesh.ChangeCount();
-    mesh.ClearDirtyRange();
 }
 
-GLuint GpuResources::Texture(const std::shared_ptr<engine::Texture>& texture, CanvasPrecision precision) {
+GLuint GpuResources::Texture(const std::shared_ptr<engine::Texture>& texture, CanvasPrecision precision,
+                             std::uint64_t* sentBytes) {
     if (!texture) {
         return 0;
     }
+    const std::uint64_t before = mUploaded;
     auto it = mTextures.find(texture.get());
     if (it != mTextures.end() && !SameOwner(it->second.owner, texture)) {
         ReleaseTexture(it->second);
@@ -157,10 +159,15 @@ GLuint GpuResources::Texture(const std::shared_ptr<engine::Texture>& texture, Ca
         UpdateTexture(it->second, *texture, false);
     }
     it->second.lastUsed = mFrame;
+    if (sentBytes != nullptr) {
+        *sentBytes += mUploaded - before;
+        mUploaded = before;
+    }
     return it->second.name;
 }
 
-void GpuResources::CreateTexture(TextureEntry& entry, engine::Texture& texture, CanvasPrecision precision) {
+void GpuResources::CreateTexture(TextureEntry& entry, const engine::Texture& texture,
+                                 CanvasPrecision precision) {
     entry.canvas = texture.Kind() == engine::TextureKind::Canvas;
     entry.precision = precision;
     glGenTextures(1, &entry.name);
@@ -185,7 +192,7 @@ void GpuResources::CreateTexture(TextureEntry& entry, engine::Texture& texture, 
     UpdateTexture(entry, texture, true);
 }
 
-void GpuResources::UpdateTexture(TextureEntry& entry, engine::Texture& texture, bool whole) {
+void GpuResources::UpdateTexture(TextureEntry& entry, const engine::Texture& texture, bool whole) {
     glBindTexture(GL_TEXTURE_2D, entry.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const int w = texture.Width();
@@ -198,12 +205,10 @@ void GpuResources::UpdateTexture(TextureEntry& entry, engine::Texture& texture, 
         entry.version = texture.Version();
         return;
     }
-    auto& canvas = static_cast<engine::RenderTexture&>(texture);
-    // The record of changes is taken either way, so the next update starts from this one.
-    engine::TexelRect rect = canvas.TakeChangedRect();
-    if (whole) {
-        rect = {0, 0, w, texture.Height()};
-    }
+    const auto& canvas = static_cast<const engine::RenderTexture&>(texture);
+    // Asked on a whole upload too: what changes next is then told apart from what went up now.
+    const engine::TexelRect changed = canvas.ChangedSince(entry.version);
+    const engine::TexelRect rect = whole ? engine::TexelRect{0, 0, w, texture.Height()} : changed;
     entry.version = texture.Version();
     if (rect.Empty()) {
         return;

@@ -29,10 +29,12 @@ struct GpuMesh {
     int indexCount = 0;
 };
 
-/// The GPU copies of the CPU meshes and textures. Each is uploaded once and updated only when its
-/// change counter moves: a mesh by the vertex range it reports as changed, a canvas by the rectangle
-/// its drawing changed. Copies whose CPU resource is gone, or that went unused for a while (a scene
-/// that was unloaded), are released at the end of a frame. Needs the GL context current.
+/// The GPU copies of the CPU meshes and textures, for the scene and the interface alike. Each is
+/// uploaded once and updated only when its change counter moves: a mesh by the vertex range that
+/// changed since the count it last had, a canvas by the rectangle that changed since its version
+/// (nothing is cleared on the engine's side, so other consumers see the same changes). Copies whose CPU
+/// resource is gone, or that went unused for a while (a scene that was unloaded), are released at the end of
+/// a frame. Needs the GL context current.
 class GpuResources {
 public:
     /// Interleaved vertex layout: position 3, normal 3, uv 2, colour 4 floats.
@@ -48,7 +50,10 @@ public:
     /// The mesh's GPU copy, brought up to date; null for an empty mesh.
     const GpuMesh* Mesh(const std::shared_ptr<engine::Mesh>& mesh);
     /// The texture's GPU name, brought up to date (canvases at the given precision); 0 for none.
-    GLuint Texture(const std::shared_ptr<engine::Texture>& texture, CanvasPrecision precision);
+    /// The bytes sent count toward this cache's total, or toward `sentBytes` when given (a caller
+    /// that reports its own uploads).
+    GLuint Texture(const std::shared_ptr<engine::Texture>& texture, CanvasPrecision precision,
+                   std::uint64_t* sentBytes = nullptr);
 
     /// Ends a frame: releases copies whose CPU resource is gone or that went unused.
     void EndFrame();
@@ -84,10 +89,10 @@ private:
         std::int64_t lastUsed = 0;
     };
 
-    void UploadMesh(MeshEntry& entry, engine::Mesh& mesh, bool whole);
+    void UploadMesh(MeshEntry& entry, const engine::Mesh& mesh, bool whole);
     void UploadVertices(const engine::Mesh& mesh, int first, int last);
-    void CreateTexture(TextureEntry& entry, engine::Texture& texture, CanvasPrecision precision);
-    void UpdateTexture(TextureEntry& entry, engine::Texture& texture, bool whole);
+    void CreateTexture(TextureEntry& entry, const engine::Texture& texture, CanvasPrecision precision);
+    void UpdateTexture(TextureEntry& entry, const engine::Texture& texture, bool whole);
     /// Releases the copies for which release(owner gone, frame last used) holds.
     template <class Predicate>
     void ReleaseWhere(Predicate release);

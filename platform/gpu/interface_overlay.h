@@ -12,8 +12,9 @@ namespace platform::gpu {
 /// everything when they are shown.
 class InterfaceOverlay : public OverlayDrawer {
 public:
-    /// With the context current; false (logged) when the interface cannot be drawn.
-    bool Initialise(GlFlavour flavour) { return mUi.Initialise(flavour); }
+    /// With the context current; pictures go up through `resources` (the scene renderer's cache).
+    /// False (logged) when the interface cannot be drawn.
+    bool Initialise(GlFlavour flavour, GpuResources& resources) { return mUi.Initialise(flavour, resources); }
     void Release() { mUi.Release(); }
     /// Lines drawn at the top left over everything; none hides them.
     void SetStatsLines(std::vector<std::string> lines) { mStatsLines = std::move(lines); }

@@ -43,3 +43,20 @@
     "    float spec = pow(max(dot(n, h), 0.0), power) * (0.04 + 0.6 * gloss) * shadow;\n"       \
     "    return albedo * (ambient + uSunColour * diffuse) + uSunColour * spec;\n"               \
     "}\n"
+
+// OFFROAD_GROOVE: the relief of a pressed canvas, one way for every shader that lights it (the ground
+// and its decals), so a rut is lit alike on and off a decal. GrooveNormal(t, depth) is the
+// plane-local normal at canvas coordinate t whose depth sample is `depth`: the slope toward +x and
+// toward +z over one texel, in plane-local metres.
+#define OFFROAD_GROOVE                                                                 \
+    "uniform highp sampler2D uDispTex;\n"                                              \
+    "uniform vec2 uDispTexel;\n" /* one texel in texture coordinates */                \
+    "uniform vec2 uPlaneSize;\n" /* plane-local size along x and z, metres */          \
+    "uniform float uTrackDepth;\n"                                                     \
+    "vec3 GrooveNormal(vec2 t, float depth) {\n"                                       \
+    "    float right = texture(uDispTex, t + vec2(uDispTexel.x, 0.0)).r;\n"            \
+    "    float front = texture(uDispTex, t - vec2(0.0, uDispTexel.y)).r;\n" /* +z */   \
+    "    float dx = -(right - depth) * uTrackDepth / (uDispTexel.x * uPlaneSize.x);\n" \
+    "    float dz = -(front - depth) * uTrackDepth / (uDispTexel.y * uPlaneSize.y);\n" \
+    "    return normalize(vec3(-dx, 1.0, -dz));\n"                                     \
+    "}\n"

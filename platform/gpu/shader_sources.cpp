@@ -89,18 +89,14 @@ void main() {
 }
 )";
 
-const std::string_view kGroundFragment = OFFROAD_LIGHTING R"(
+const std::string_view kGroundFragment = OFFROAD_LIGHTING OFFROAD_GROOVE R"(
 in vec3 vWorld;
 in vec2 vUv;
 in vec4 vShadow;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform float uHasMainTex;
-uniform highp sampler2D uDispTex;
 uniform float uHasDisp;
-uniform vec2 uDispTexel;   // one texel in texture coordinates
-uniform vec2 uPlaneSize;   // plane-local size along x and z
-uniform float uTrackDepth;
 uniform float uTrackDarkening;
 uniform mat3 uNormalMatrix;
 uniform sampler2D uGrain;
@@ -117,12 +113,7 @@ void main() {
     vec3 localNormal = vec3(0.0, 1.0, 0.0);
     if (uHasDisp > 0.5) {
         mark = texture(uDispTex, t);
-        // Groove walls: the slope of the lowered ground, in plane-local metres.
-        float right = texture(uDispTex, t + vec2(uDispTexel.x, 0.0)).r;
-        float front = texture(uDispTex, t - vec2(0.0, uDispTexel.y)).r;  // toward +z
-        float dx = -(right - mark.r) * uTrackDepth / (uDispTexel.x * uPlaneSize.x);
-        float dz = -(front - mark.r) * uTrackDepth / (uDispTexel.y * uPlaneSize.y);
-        localNormal = normalize(vec3(-dx, 1.0, -dz));
+        localNormal = GrooveNormal(t, mark.r);
     }
     float cover = clamp(mark.a, 0.0, 1.0);
     vec3 marked = base.rgb * (1.0 - clamp(mark.g, 0.0, 1.0) * uTrackDarkening) * (1.0 - 0.25 * clamp(mark.b, 0.0, 1.0));

@@ -1,14 +1,14 @@
 #include "platform/gpu/ui_renderer.h"
 
-#include <GLES3/gl3.h>
-
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
+#include "engine/graphics/texture2d.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
+#include "platform/gpu/gl.h"
 
 namespace platform::gpu {
 
@@ -76,8 +76,9 @@ UiRenderer::UiRenderer(UiRendererSettings settings) : mSettings(std::move(settin
 
 UiRenderer::~UiRenderer() = default;
 
-bool UiRenderer::Initialise(GlFlavour flavour) {
+bool UiRenderer::Initialise(GlFlavour flavour, GpuResources& resources) {
     Release();
+    mResources = &resources;
     if (!mAtlas.IsLoaded())
         mAtlas.Load(mSettings.font);
     if (!mShader.Build(flavour))
@@ -122,6 +123,11 @@ bool UiRenderer::Initialise(GlFlavour flavour) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glGenSamplers(1, &mPictureSampler);
+    glSamplerParameteri(mPictureSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(mPictureSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(mPictureSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(mPictureSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     mAtlasBytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     mPendingUpload = mAtlasBytes;
     mReady = true;
@@ -134,7 +140,6 @@ void UiRenderer::Draw(const engine::Scene& scene, int framebufferWidth, int fram
     mPendingUpload = 0;
     if (!mReady || framebufferWidth <= 0 || framebufferHeight <= 0)
         return;
-    mSprites.Sweep();
     mBatcher.Clear();
     const glm::vec2 size{static_cast<float>(framebufferWidth), static_cast<float>(framebufferHeight)};
     mPainter->Paint(scene, size, engine::Time::UnscaledDeltaTime(), mBatcher);
@@ -205,10 +210,11 @@ void UiRenderer::Submit(Layer& layer, int framebufferWidth, int framebufferHeigh
         }
 
         glActiveTexture(GL_TEXTURE0);
+        glBindSampler(0, mPictureSampler);
         for (const interface::UiBatch& batch : mBatcher.Batches()) {
             unsigned texture = mAtlasTexture;
             if (batch.texture) {
-                texture = mSprites.Get(batch.texture, mStats.uploadedBytes);
+                texture = mResources->Texture(batch.texture, CanvasPrecision::Byte, &mStats.uploadedBytes);
                 if (texture == 0)
                     continue;
             }
@@ -218,15 +224,17 @@ void UiRenderer::Submit(Layer& layer, int framebufferWidth, int framebufferHeigh
                                                    sizeof(std::uint32_t)));
             ++mStats.drawCalls;
         }
+        glBindSampler(0, 0);
     }
-    mStats.gpuBytes = mAtlasBytes + mSprites.GpuBytes() + mWidgets.capacity + mLines.capacity +
+    mStats.gpuBytes = mAtlasBytes + mWidgets.capacity + mLines.capacity +
                       static_cast<std::uint64_t>(mIndexQuads) * 6 * sizeof(std::uint32_t);
 }
 
 void UiRenderer::Release() {
     if (!mReady)
         return;
-    mSprites.Release();
+    glDeleteSamplers(1, &mPictureSampler);
+    mPictureSampler = 0;
     mShader.Release();
     glDeleteTextures(1, &mAtlasTexture);
     glDeleteBuffers(1, &mIndexBuffer);

@@ -9,7 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/ui/layout_scaler.h"
-#include "platform/gpu/sprite_textures.h"
+#include "platform/gpu/gpu_resources.h"
 #include "platform/gpu/ui_shader.h"
 #include "platform/interface/font_atlas.h"
 #include "platform/interface/ui_batcher.h"
@@ -28,7 +28,8 @@ struct UiFrameStats {
     /// Bytes sent to the GPU this frame: changed vertices, grown index buffers, new or changed
     /// pictures. An unchanged frame sends nothing.
     std::uint64_t uploadedBytes = 0;
-    /// Bytes the interface holds on the GPU: atlas, pictures, vertex and index buffers.
+    /// Bytes the interface holds on the GPU: atlas, vertex and index buffers (its pictures are
+    /// counted by the texture cache they live in).
     std::uint64_t gpuBytes = 0;
 };
 
@@ -57,9 +58,10 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    /// Makes the GL objects; call with the context current, of that flavour. False (logged) when
-    /// the shader cannot be built; Draw then does nothing.
-    bool Initialise(GlFlavour flavour);
+    /// Makes the GL objects; call with the context current, of that flavour. Pictures go up
+    /// through `resources`, the cache the scene's textures use too (it must outlive the
+    /// renderer's use). False (logged) when the shader cannot be built; Draw then does nothing.
+    bool Initialise(GlFlavour flavour, GpuResources& resources);
     /// Draws every active widget of the scene, in hierarchy order, for a framebuffer of that size.
     /// Starts the frame's counters.
     void Draw(const engine::Scene& scene, int framebufferWidth, int framebufferHeight);
@@ -88,7 +90,10 @@ private:
     std::unique_ptr<interface::WidgetPainter> mPainter;
     interface::UiBatcher mBatcher;
     UiShader mShader;
-    SpriteTextures mSprites;
+    GpuResources* mResources = nullptr;
+    // Pictures are sampled at their own size and clamped at their edges, whatever the scene's
+    // copies of the same pictures use (mipmaps, repeat).
+    unsigned mPictureSampler = 0;
     UiFrameStats mStats;
     Layer mWidgets;
     Layer mLines;

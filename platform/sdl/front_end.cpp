@@ -28,7 +28,7 @@ bool FrontEnd::Open(const FrontEndSettings& settings) {
         return false;
     }
     // The interface is drawn first over the scene; overlays added later go over it.
-    if (mInterface.Initialise(mWindow.Flavour())) {
+    if (mInterface.Initialise(mWindow.Flavour(), mRenderer.Resources())) {
         mRenderer.AddOverlay(&mInterface);
     }
     mShowStats = settings.stats;
@@ -52,17 +52,23 @@ void FrontEnd::Close() {
                           std::to_string(totals.uploadedBytes) + " B uploaded, GPU memory at most " +
                           std::to_string(totals.peakGpuMemory >> 10) + " KiB");
     }
+    // The services go while SDL is still up (an input device closes its pads); the window pumps
+    // no event after this.
     mServices.clear();
     mInterface.Release();
     mRenderer.Release();
-    mKept.clear();
     mWindow.Close();
 }
 
 void FrontEnd::AddService(std::shared_ptr<FrontEndService> service) {
-    if (service) {
-        mServices.push_back(std::move(service));
+    if (!service) {
+        return;
     }
+    mWindow.AddSink(service.get());
+    if (mSuspended) {
+        service->SetSuspended(true);
+    }
+    mServices.push_back(std::move(service));
 }
 
 void FrontEnd::UpdateSuspension() {
@@ -82,7 +88,7 @@ bool FrontEnd::BeginFrame() {
     const bool open = mWindow.Pump();
     UpdateSuspension();
     for (const auto& service : mServices) {
-        service->Step();
+        service->BeforeFrame();
     }
     mWidth = mWindow.DrawableWidth();
     mHeight = mWindow.DrawableHeight();
@@ -90,6 +96,12 @@ bool FrontEnd::BeginFrame() {
         engine::Screen::SetSize(mWidth, mHeight);
     }
     return open;
+}
+
+void FrontEnd::EndFrame() {
+    for (const auto& service : mServices) {
+        service->AfterFrame();
+    }
 }
 
 bool FrontEnd::Idle() {

@@ -22,8 +22,6 @@ class OverlayDrawer;
 
 namespace platform::sdl {
 
-class EventSink;
-
 /// Settings of the desktop front end.
 struct FrontEndSettings {
     WindowSettings window;
@@ -52,18 +50,21 @@ public:
     /// Logs the run's totals and closes the window; done once.
     void Close();
 
-    /// Adds a service stepped every frame and told about suspension.
+    /// Registers a service: it gets the window's events (in the order services were added), its
+    /// steps before and after each engine frame, the suspension (told at once when the front end is
+    /// suspended already) and is kept until the front end closes.
     void AddService(std::shared_ptr<FrontEndService> service);
-    /// Adds a receiver of the window's events (not owned; it must outlive the front end's use).
-    void AddEventSink(EventSink* sink) { mWindow.AddSink(sink); }
     /// Adds something drawn over the scene (not owned), such as the user interface.
     void AddOverlay(gpu::OverlayDrawer* overlay) { mRenderer.AddOverlay(overlay); }
-    /// Keeps an object alive until the front end closes (a sink or overlay it was handed).
-    void KeepAlive(std::shared_ptr<void> object) { mKept.push_back(std::move(object)); }
 
-    /// Pumps the window's events and steps the services; false once the window was asked to close.
+    /// Pumps the window's events, decides the suspension and steps the services before the
+    /// engine's frame; false once the window was asked to close.
     bool BeginFrame();
-    /// True while the window is in the background: the runner neither runs nor draws the game.
+    /// Steps the services after the engine's frame (the runner calls it at the frame's end).
+    void EndFrame();
+    /// The one rule of suspension: the window is minimised, or it lost the focus and the settings
+    /// suspend on that. While suspended the runner neither runs nor draws the game and the services
+    /// hold (sound stops where it is).
     bool Suspended() const { return mSuspended; }
     /// Waits a little for the window to come back; false once it was asked to close.
     bool Idle();
@@ -87,7 +88,6 @@ private:
     gpu::InterfaceOverlay mInterface;
     bool mShowStats = false;
     std::vector<std::shared_ptr<FrontEndService>> mServices;
-    std::vector<std::shared_ptr<void>> mKept;
     bool mOpen = false;
     bool mSuspended = false;
     int mWidth = 0;

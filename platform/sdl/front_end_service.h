@@ -1,18 +1,25 @@
 #pragma once
 
+#include "platform/sdl/event_sink.h"
+
 namespace platform::sdl {
 
-/// A service of the desktop front end that lives beside the window (input devices, the sound
-/// device, overlays of outside services). The front end steps every service once per frame, after
-/// it pumped the window's events and before the engine's frame, and tells them when the window is
-/// minimised or loses focus, as a phone tells an app that goes to the background.
-class FrontEndService {
+/// A service of the front end that lives beside the window (the input devices, the sound device).
+/// FrontEnd::AddService gives the front end all of it in one call: the window's events, a step
+/// before the engine's frame and one after it, the suspension, and the service's lifetime (kept
+/// until the front end closes). Only the front end decides when the game is suspended; a service
+/// never decides it from the window's events by a rule of its own.
+class FrontEndService : public EventSink {
 public:
-    virtual ~FrontEndService() = default;
-    /// Once per frame, before the engine samples its input.
-    virtual void Step() {}
-    /// True when the window went to the background (minimised, focus lost): audio and rendering
-    /// stop; false when it is back. The game's own pause is the player's and is not touched.
+    /// One event of the frame's pump, in the order the services were added.
+    void HandleEvent(const SDL_Event& /*event*/) override {}
+    /// After the window's events were pumped, before the engine's frame samples its input.
+    virtual void BeforeFrame() {}
+    /// After the engine's frame, before it is drawn.
+    virtual void AfterFrame() {}
+    /// True when the window went to the background (minimised, or focus lost where that counts):
+    /// sound and drawing hold; false when it is back. The game's own pause is the player's and is
+    /// not touched.
     virtual void SetSuspended(bool /*suspended*/) {}
 };
 

@@ -3,7 +3,6 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -62,9 +61,7 @@ struct OpenAlAudio::Device {
     ALCcontext* context = nullptr;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
     int frequency = 0;
-    bool minimised = false;
-    bool unfocused = false;
-    bool paused = false;
+    bool suspended = false;
     bool warnedNoVoice = false;
     std::unordered_map<engine::ObjectId, Voice, engine::ObjectIdHash> voices;
     std::unordered_map<const engine::AudioClip*, Buffer> buffers;
@@ -89,7 +86,7 @@ struct OpenAlAudio::Device {
             alcCloseDevice(device);
     }
 
-    bool Held() const { return paused || minimised || unfocused || engine::AudioListener::Pause(); }
+    bool Held() const { return suspended || engine::AudioListener::Pause(); }
 
     ALuint BufferFor(const std::shared_ptr<engine::AudioClip>& clip) {
         if (!clip || !clip->HasSamples())
@@ -319,41 +316,13 @@ void OpenAlAudio::Step() {
     mDevice->Step();
 }
 
-void OpenAlAudio::Pause() {
-    mDevice->paused = true;
+void OpenAlAudio::SetSuspended(bool suspended) {
+    mDevice->suspended = suspended;
     mDevice->Step();
 }
 
-void OpenAlAudio::Resume() {
-    mDevice->paused = false;
-    mDevice->Step();
-}
-
-bool OpenAlAudio::Paused() const {
-    return mDevice->paused || mDevice->minimised || mDevice->unfocused;
-}
-
-void OpenAlAudio::HandleEvent(const SDL_Event& event) {
-    if (event.type != SDL_WINDOWEVENT)
-        return;
-    switch (event.window.event) {
-        case SDL_WINDOWEVENT_MINIMIZED:
-            mDevice->minimised = true;
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            mDevice->minimised = false;
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            mDevice->unfocused = true;
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            mDevice->unfocused = false;
-            break;
-        default:
-            return;
-    }
-    mDevice->Step();
+bool OpenAlAudio::Suspended() const {
+    return mDevice->suspended;
 }
 
 std::vector<float> OpenAlAudio::Render(int frames) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sdl/event_sink.h"
+#include "platform/sdl/front_end_service.h"
 
 namespace platform::sdl {
 
@@ -11,9 +11,9 @@ namespace platform::sdl {
 /// plays, how loud, where); once per frame, after the engine's frame, Step mirrors the sources of the
 /// active scene into OpenAL voices: a voice per source on an active object, a buffer per clip
 /// uploaded once, spatial sources placed in the world and the listener on the main camera. The
-/// listener's pause holds every voice where it is; its volume is the master gain. The window's
-/// minimise and focus loss hold them too (HandleEvent, or Pause and Resume).
-class OpenAlAudio : public EventSink {
+/// listener's pause holds every voice where it is; its volume is the master gain. The front end's
+/// suspension holds them too.
+class OpenAlAudio : public FrontEndService {
 public:
     /// Opens the default output device. Without one, logs one info line and returns null: the game
     /// goes on without sound.
@@ -27,12 +27,11 @@ public:
 
     /// Mirrors the engine's sources and listener; call once per frame after the engine's frame.
     void Step();
-    /// Holds every voice (the window is minimised or has lost the focus) until Resume.
-    void Pause();
-    void Resume();
-    bool Paused() const;
-    /// Window minimise and focus loss pause, restore and focus gain resume.
-    void HandleEvent(const SDL_Event& event) override;
+    /// As a front-end service: Step after each engine frame.
+    void AfterFrame() override { Step(); }
+    /// Holds every voice while suspended, where it is, and lets them go on after.
+    void SetSuspended(bool suspended) override;
+    bool Suspended() const;
 
     /// A loopback device's next frames of sound: frames × 2 floats, left and right interleaved.
     /// Empty for a real output device.

@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/input/input_source.h"
-#include "platform/sdl/event_sink.h"
+#include "platform/sdl/front_end_service.h"
 
 struct _SDL_GameController;
 struct _SDL_Sensor;
@@ -30,8 +30,9 @@ struct SdlInputSettings {
 /// still reads held for one frame, so a quick tap is never lost. A key's release lets go of what its
 /// press held even when the layout changed in between. Pads plug in and out while
 /// running; the pad that moved last gives the analogue controls, and a key press hands them back
-/// to the keyboard. Main thread only; SDL's events subsystem must be initialised.
-class SdlInput : public EventSink, public engine::InputSource {
+/// to the keyboard. A front-end service (its events; a lost focus lets go of every key, whose
+/// releases go to another window). Main thread only; SDL's events subsystem must be initialised.
+class SdlInput : public FrontEndService, public engine::InputSource {
 public:
     explicit SdlInput(SdlInputSettings settings = {});
     ~SdlInput() override;

@@ -123,7 +123,7 @@ TEST(RenderTexture, ChangedRectAndDirtyTilesFollowEveryWrite) {
     auto canvas = canvas_test::MakeCanvas(100);  // 4 × 4 tiles, the last ones 4 texels wide
     ASSERT_EQ(canvas->TilesX(), 4);
     EXPECT_EQ(canvas->TileRect(15), (engine::TexelRect{96, 96, 100, 100}));
-    (void)canvas->TakeChangedRect();
+    std::uint64_t seen = canvas->Version();
     for (int i = 0; i < AllTiles(*canvas); ++i) {
         canvas->ForgetTile(i);
     }
@@ -140,11 +140,12 @@ TEST(RenderTexture, ChangedRectAndDirtyTilesFollowEveryWrite) {
     EXPECT_EQ(canvas->DirtyTiles()[2 * 4 + 1], 1);
     canvas->MarkRestoredRect({0, 0, 10, 10});
     EXPECT_EQ(dirtyCount(), 1) << "a restoring write leaves the tiles to its writer";
-    EXPECT_EQ(canvas->TakeChangedRect(), (engine::TexelRect{0, 0, 41, 71}));
-    EXPECT_TRUE(canvas->TakeChangedRect().Empty());
+    EXPECT_EQ(canvas->ChangedSince(seen), (engine::TexelRect{0, 0, 41, 71}));
+    seen = canvas->Version();
+    EXPECT_TRUE(canvas->ChangedSince(seen).Empty());
     canvas->MarkChanged();
     EXPECT_EQ(dirtyCount(), AllTiles(*canvas)) << "an untracked change may have touched any tile";
-    EXPECT_EQ(canvas->TakeChangedRect(), (engine::TexelRect{0, 0, 100, 100}));
+    EXPECT_EQ(canvas->ChangedSince(seen), (engine::TexelRect{0, 0, 100, 100}));
 }
 
 }  // namespace

@@ -141,8 +141,8 @@ TEST(Mesh, RejectedUploadsChangeNothing) {
 
 TEST(Mesh, WritingInPlaceSkipsIndicesOutsideAndCountsAsOneUpload) {
     Mesh mesh = Mesh::FromArrays({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {}, {}, {0, 2, 1, 1, 2, 3});
-    mesh.ClearDirtyRange();
     const auto before = mesh.ChangeCount();
+    ASSERT_TRUE(mesh.ChangesSince(before).Empty()) << "a consumer up to date";
     LogCapture capture;
     mesh.WriteVertices([](auto write) {
         write(2, glm::vec3(7, 7, 7));
@@ -153,8 +153,8 @@ TEST(Mesh, WritingInPlaceSkipsIndicesOutsideAndCountsAsOneUpload) {
     EXPECT_EQ(capture.CountLevel(LogLevel::Error), 1);
     EXPECT_EQ(mesh.ChangeCount(), before + 1);
     EXPECT_EQ(mesh.Vertices(), (std::vector<glm::vec3>{{0, 0, 0}, {6, 6, 6}, {7, 7, 7}, {1, 0, 1}}));
-    EXPECT_EQ(mesh.DirtyRange().first, 1);
-    EXPECT_EQ(mesh.DirtyRange().last, 3);
+    EXPECT_EQ(mesh.ChangesSince(before).vertices.first, 1);
+    EXPECT_EQ(mesh.ChangesSince(before).vertices.last, 3);
     mesh.WriteVertices([](auto) {});
     EXPECT_EQ(mesh.ChangeCount(), before + 1) << "writing nothing is no upload";
 }
@@ -290,26 +290,44 @@ TEST(Mesh, FirstLocalRecomputationReplacesNormalsThatCameWithTheMesh) {
     EXPECT_EQ(local.ChangeCount(), count) << "nothing changed, nothing recomputed";
 }
 
-TEST(Mesh, DirtyRangeCoversWhatChanged) {
+TEST(Mesh, ChangesSinceACountCoverWhatChanged) {
     std::mt19937 rng(1u);
     Mesh mesh = MakeAwkwardGrid(10, rng);
     mesh.RecalculateNormals();
     mesh.PrepareLocalNormals();
-    mesh.ClearDirtyRange();
-    EXPECT_TRUE(mesh.DirtyRange().Empty());
+    const std::uint64_t prepared = mesh.ChangeCount();
+    EXPECT_TRUE(mesh.ChangesSince(prepared).Empty());
     const int indices[] = {55, 44};
     const glm::vec3 values[] = {{5, 1, 5}, {4, 1, 4}};
     mesh.SetVerticesAt(indices, values);
-    EXPECT_EQ(mesh.DirtyRange().first, 44);
-    EXPECT_EQ(mesh.DirtyRange().last, 56);
+    const std::uint64_t moved = mesh.ChangeCount();
+    EXPECT_EQ(mesh.ChangesSince(prepared).vertices.first, 44);
+    EXPECT_EQ(mesh.ChangesSince(prepared).vertices.last, 56);
     mesh.RecalculateNormalsLocally();
     // The normals of their neighbours changed too: 34 (below 44) to 65 (above 55).
-    EXPECT_EQ(mesh.DirtyRange().first, 34);
-    EXPECT_EQ(mesh.DirtyRange().last, 66);
-    mesh.ClearDirtyRange();
+    EXPECT_EQ(mesh.ChangesSince(prepared).vertices.first, 34);
+    EXPECT_EQ(mesh.ChangesSince(prepared).vertices.last, 66);
+    EXPECT_EQ(mesh.ChangesSince(moved).vertices.first, 34) << "a later count sees only the normals";
+    const std::uint64_t normals = mesh.ChangeCount();
     mesh.SetUvs(std::vector<glm::vec2>(mesh.VertexCount()));
-    EXPECT_EQ(mesh.DirtyRange().first, 0);
-    EXPECT_EQ(mesh.DirtyRange().last, mesh.VertexCount());
+    EXPECT_EQ(mesh.ChangesSince(normals).vertices.first, 0);
+    EXPECT_EQ(mesh.ChangesSince(normals).vertices.last, mesh.VertexCount());
+    EXPECT_FALSE(mesh.ChangesSince(normals).triangles);
+    const std::uint64_t uvs = mesh.ChangeCount();
+    mesh.SetTriangles(mesh.Triangles());
+    EXPECT_TRUE(mesh.ChangesSince(uvs).triangles);
+    EXPECT_TRUE(mesh.ChangesSince(uvs).vertices.Empty()) << "a new triangle list places no vertices";
+
+    // Many uploads between two reads are told as those uploads, not as the mesh's history.
+    const std::uint64_t read = mesh.ChangeCount();
+    for (int i = 0; i < 20; ++i) {
+        const int index[] = {60 + i};
+        const glm::vec3 value[] = {{1, 2, 3}};
+        mesh.SetVerticesAt(index, value);
+    }
+    EXPECT_EQ(mesh.ChangesSince(read).vertices.first, 60);
+    EXPECT_EQ(mesh.ChangesSince(read).vertices.last, 80);
+    EXPECT_FALSE(mesh.ChangesSince(read).triangles);
 }
 
 TEST(Mesh, BoundsDynamicHintAndCopy) {

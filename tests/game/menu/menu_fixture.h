@@ -78,7 +78,7 @@ protected:
     /// Runs frames until the menu scene is active and has run a frame.
     bool UntilMenu(int maxFrames = 600) {
         bool reached =
-            mEngine->RunUntil([this] { return ActiveIndex() == 1 && Menu() && Menu()->started; }, maxFrames);
+            mEngine->RunUntil([this] { return ActiveIndex() == 1 && Menu() && Menu()->Started(); }, maxFrames);
         Frames(1);
         return reached;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include <cstdint>
@@ -9,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/gpu/gl.h"
 #include "platform/gpu/gl_program.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -55,16 +55,20 @@ bool IsButtonOrange(glm::ivec4 p) {
 class UiDrawing : public testing_support::EngineFixture {
 protected:
     void MakeContext(int width, int height) {
+        if (mGl && mGl->Ok())
+            mResources.ReleaseAll();
         mGl.reset();
         mGl = std::make_unique<testing_support::OffscreenGl>(width, height);
         if (!mGl->Ok())
             return;
         Screen::SetSize(width, height);
-        ASSERT_TRUE(mUi.Initialise(mGl->Flavour()));
+        ASSERT_TRUE(mUi.Initialise(mGl->Flavour(), mResources));
     }
     void TearDown() override {
-        if (mGl && mGl->Ok())
+        if (mGl && mGl->Ok()) {
             mUi.Release();
+            mResources.ReleaseAll();
+        }
         mGl.reset();
         EngineFixture::TearDown();
         Screen::Reset();
@@ -76,6 +80,7 @@ protected:
     }
 
     std::unique_ptr<testing_support::OffscreenGl> mGl;
+    platform::gpu::GpuResources mResources;
     UiRenderer mUi;
 };
 

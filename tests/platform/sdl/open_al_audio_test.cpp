@@ -60,12 +60,6 @@ public:
         mRecorder.Run(Eng(), seconds);
         return Peak(mRecorder.Left(mRecorder.Now() - 0.1, mRecorder.Now()));
     }
-    static SDL_Event WindowEvent(Uint8 what) {
-        SDL_Event event{};
-        event.type = SDL_WINDOWEVENT;
-        event.window.event = what;
-        return event;
-    }
 
     LoopbackRecorder mRecorder;
 };
@@ -89,16 +83,8 @@ TEST_F(LoopbackAudio, ASourceIsHeardOnlyWhilePlayingUnmutedAndNothingHoldsIt) {
          [](LoopbackAudio&) { AudioListener::SetPause(false); }},
         {"source paused", [](LoopbackAudio& t) { t.Source()->Pause(); },
          [](LoopbackAudio& t) { t.Source()->UnPause(); }},
-        {"window paused", [](LoopbackAudio& t) { t.mRecorder.Audio().Pause(); },
-         [](LoopbackAudio& t) { t.mRecorder.Audio().Resume(); }},
-        {"window minimised",
-         [](LoopbackAudio& t) { t.mRecorder.Audio().HandleEvent(WindowEvent(SDL_WINDOWEVENT_MINIMIZED)); },
-         [](LoopbackAudio& t) { t.mRecorder.Audio().HandleEvent(WindowEvent(SDL_WINDOWEVENT_RESTORED)); }},
-        {"focus lost",
-         [](LoopbackAudio& t) { t.mRecorder.Audio().HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)); },
-         [](LoopbackAudio& t) {
-             t.mRecorder.Audio().HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
-         }},
+        {"front end suspended", [](LoopbackAudio& t) { t.mRecorder.Audio().SetSuspended(true); },
+         [](LoopbackAudio& t) { t.mRecorder.Audio().SetSuspended(false); }},
         {"object inactive", [](LoopbackAudio& t) { t.Source()->GetGameObject()->SetActive(false); },
          [](LoopbackAudio& t) { t.Source()->GetGameObject()->SetActive(true); }},
         {"source disabled", [](LoopbackAudio& t) { t.Source()->SetEnabled(false); },
