@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build debug asan fuzz tsan bench arm64 package format
+.PHONY: play test deps build debug asan fuzz tsan bench arm64 package format web serve web-test
 
 deps:
 	@./tools/install_deps.sh
@@ -77,3 +77,20 @@ package: build
 	cd $(BUILD) && cpack
 	@if [ -f build-arm64/CPackConfig.cmake ]; then cd build-arm64 && cpack; fi
 	@ls -l $(BUILD)/*.deb build-arm64/*.deb 2>/dev/null || true
+
+# The web build: the libraries for wasm32 from their Debian sources (once), the game's module and
+# the site in $(WEB_BUILD)/site. `make serve` serves it on 127.0.0.1 with the isolation headers.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+web:
+	@./tools/web/install_deps.sh
+	./tools/web/build.sh $(WEB_BUILD) $(JOBS)
+
+serve:
+	node tools/web/serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
+
+# The browser tests: Debian's chromium as a phone, driven by playwright-core (run `make web` first).
+web-test:
+	@./tools/web/install_deps.sh
+	cd tests/web && npm ci --no-audit --no-fund
+	cd tests/web && OFFROAD_SITE=$(abspath $(WEB_BUILD))/site node --test phone.test.mjs

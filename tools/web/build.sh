@@ -1,0 +1,21 @@
+#!/bin/sh
+# The whole web build into BUILD_DIR: the libraries' sources (once), the libraries for wasm32
+# (once), the game's module, then the site in BUILD_DIR/site.
+# Usage: build.sh BUILD_DIR JOBS
+set -eu
+build="$1"
+jobs="${2:-4}"
+here=$(dirname "$(realpath "$0")")
+mkdir -p "$build"
+build=$(realpath "$build")
+. "$here/emscripten_env.sh"
+if [ ! -f "$build/src/fetched" ]; then
+    "$here/fetch_sources.sh" "$build" libsdl2 bullet sqlite3 libpng1.6 zlib libsndfile
+    touch "$build/src/fetched"
+fi
+"$here/build_libs.sh" "$build" "$jobs"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    emcmake cmake -S "$here/../.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DOFFROAD_WEB_PREFIX="$build/prefix"
+fi
+cmake --build "$build" -j "$jobs" --target offroad
+"$here/make_site.sh" "$build"
