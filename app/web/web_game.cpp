@@ -35,7 +35,10 @@ bool WebGame::Open() {
         platform::web::TellPage("store-unavailable");
     }
     mEngine = std::make_unique<engine::Engine>(content::BuildList(), engine::EngineSettings{});
-    AddDesktopServices(mFrontEnd, *mEngine);
+    // The services' steps after each frame come first at the frame's end, as on the desktop: the
+    // sound mirrors the frame's state before the drawing.
+    mEngine->AddFrameEndHook([this] { mFrontEnd.EndFrame(); });
+    AddDesktopServices(mFrontEnd);
     // SDL opens no sensor in the browser: the tilt comes from the page's orientation events.
     engine::Input::SetSource(std::make_shared<platform::web::WebTilt>(engine::Input::Source()));
     engine::Application::SetUrlOpener(&platform::web::OpenInNewTab);
