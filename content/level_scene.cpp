@@ -158,7 +158,7 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
         BuildOnScreenDrivingControls(scene, build, raceScreen, finishPanel);
 
     build
-        .MakeButton(race_buttons::ResetVehicle, topRight, {1060, 480}, button, "RESET",
+        .MakeButton(race_buttons::ResetVehicle, topRight, {1140, 520}, {120, 60}, "RESET",
                     SceneAction(&recovery, race_buttons::ResetVehicle, &game::VehicleRecovery::PressReset))
         ->GetGameObject()
         ->AddComponent<game::RunButton>()
