@@ -91,6 +91,11 @@ bool CheckGlyph(const FontBytes& font, std::size_t at, std::size_t length, int g
         }
         const unsigned flags = font.U16(p);
         const int part = font.U16(p + 2);
+        if ((flags & 2) == 0) {
+            // Parts placed by matching points are not read by the rasterizer (it stops the program).
+            error = "a compound glyph places a part by matching points";
+            return false;
+        }
         if (part >= glyphCount) {
             error = "a compound glyph names a glyph that does not exist";
             return false;

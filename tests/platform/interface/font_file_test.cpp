@@ -113,6 +113,23 @@ TEST(FontAtlas, ADamagedFontIsOneErrorAndNoTextNeverACrash) {
              }
          }},
         {"a header of no units a line", [&](auto& font) { font[headAt + 18] = font[headAt + 19] = 0; }},
+        {"a compound glyph's part placed by matching points",
+         [&](auto& font) {
+             const FontBytes bytes(font);
+             const bool longOffsets = bytes.U16(headAt + 50) != 0;
+             // The first compound glyph: its first part loses the flag that says it is placed by x, y.
+             for (size_t i = 0; i + 1 < locaLength / (longOffsets ? 4 : 2); ++i) {
+                 const size_t at =
+                     glyfAt + (longOffsets ? bytes.U32(locaAt + 4 * i) : 2u * bytes.U16(locaAt + 2 * i));
+                 const size_t next = glyfAt + (longOffsets ? bytes.U32(locaAt + 4 * i + 4)
+                                                           : 2u * bytes.U16(locaAt + 2 * i + 2));
+                 if (next > at && static_cast<int16_t>(bytes.U16(at)) < 0) {
+                     font[at + 11] &= static_cast<unsigned char>(~2u);
+                     return;
+                 }
+             }
+             FAIL() << "the shipped face has no compound glyph";
+         }},
     };
     engine::TempFolder folder;
     for (const Case& c : cases) {
