@@ -45,18 +45,22 @@ bool CheckGlyph(const FontBytes& font, std::size_t at, std::size_t length, int g
         }
         int points = 0;
         int last = -1;
+        int beforeLast = -1;
         for (int c = 0; c < contours; ++c) {
             const int endPoint = font.U16(p + 2 * static_cast<std::size_t>(c));
             if (endPoint <= last) {
                 error = "a glyph's contour ends do not rise";
                 return false;
             }
+            beforeLast = last;
             last = endPoint;
         }
+
         points = last + 1;
         p += 2 * static_cast<std::size_t>(contours);
         p += 2 + font.U16(p);  // the instructions
         std::size_t coordinates = 0;
+        unsigned lastFlags = 1;
         for (int i = 0; i < points;) {
             if (p >= end) {
                 error = "a glyph's point flags run past it";
@@ -73,6 +77,9 @@ bool CheckGlyph(const FontBytes& font, std::size_t at, std::size_t length, int g
                 repeat = std::min(repeat + font.U8(p), points - i);
                 ++p;
             }
+            if (i + repeat >= points) {
+                lastFlags = flags;
+            }
             const std::size_t x = (flags & 2) ? 1 : (flags & 16) ? 0 : 2;
             const std::size_t y = (flags & 4) ? 1 : (flags & 32) ? 0 : 2;
             coordinates += (x + y) * static_cast<std::size_t>(repeat);
@@ -80,6 +87,11 @@ bool CheckGlyph(const FontBytes& font, std::size_t at, std::size_t length, int g
         }
         if (p + coordinates > end) {
             error = "a glyph's coordinates run past it";
+            return false;
+        }
+        if (contours > 0 && last - beforeLast == 1 && (lastFlags & 1) == 0) {
+            // A last contour of one point off the curve makes the rasterizer read a point past it.
+            error = "a glyph's last contour is a single point off the curve";
             return false;
         }
         return true;
