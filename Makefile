@@ -83,7 +83,7 @@ package: build
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 web:
-	@./tools/web/install_deps.sh
+	@./tools/install_deps.sh web
 	./tools/web/build.sh $(WEB_BUILD) $(JOBS)
 
 serve:
@@ -91,6 +91,6 @@ serve:
 
 # The browser tests: Debian's chromium as a phone, driven by playwright-core (run `make web` first).
 web-test:
-	@./tools/web/install_deps.sh
+	@./tools/install_deps.sh web
 	cd tests/web && npm ci --no-audit --no-fund
 	cd tests/web && OFFROAD_SITE=$(abspath $(WEB_BUILD))/site node --test phone.test.mjs
