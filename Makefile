@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build debug asan fuzz tsan bench arm64 package format web serve web-test
+.PHONY: play test deps build debug asan fuzz tsan bench arm64 package format web serve web-unit web-test
 
 deps:
 	@./tools/install_deps.sh
@@ -88,6 +88,14 @@ web:
 
 serve:
 	node tools/web/serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
+
+# The unit tests built for WebAssembly and run under Node, two processes at once; the tests left out
+# there are named with their reasons in tests/web/unit_skips.txt. Builds the libraries of `make web`
+# first where they are not built yet.
+web-unit:
+	@./tools/install_deps.sh web
+	./tools/web/build.sh $(WEB_BUILD) $(JOBS) offroad_unit_tests
+	./tests/web/run_unit.sh $(WEB_BUILD) 2
 
 # The browser tests: Debian's chromium as a phone, driven by playwright-core (run `make web` first).
 web-test:
