@@ -99,30 +99,43 @@ void EncodeRun(const Texture2D& image, Run& run) {
         const std::size_t size = filtered.size();
         run.rawBytes = size - start;
         run.adler = adler32(1L, data + start, static_cast<uInt>(run.rawBytes));
-        // Where filtered canvas rows repeat: runs of one value, a pixel again, the row above again.
-        const int distances[3] = {1, 4,
-                                  stride <= DeflateBlockWriter::kMaxDistance ? static_cast<int>(stride) : 0};
-        for (std::size_t p = start; p < size;) {
+        // Where filtered canvas rows repeat: runs of one value, a pixel again, the row above again
+        // (straight, or a pixel to either side where a track runs at a slant).
+        const int row = static_cast<int>(stride);
+        const int distances[5] = {1, 4, row - 4, row, row + 4};
+        auto longest = [&](std::size_t p, int& distance) {
             const std::size_t limit = std::min<std::size_t>(DeflateBlockWriter::kMaxMatch, size - p);
             std::size_t best = 0;
-            int bestDistance = 0;
             for (const int d : distances) {
-                if (d == 0 || p < static_cast<std::size_t>(d)) {
+                if (d > DeflateBlockWriter::kMaxDistance || p < static_cast<std::size_t>(d)) {
                     continue;
                 }
                 const std::size_t length = MatchLength(data + p, data + p - d, limit);
                 if (length > best) {
                     best = length;
-                    bestDistance = d;
+                    distance = d;
                 }
             }
-            if (best >= static_cast<std::size_t>(kMinMatch)) {
-                run.blocks.Match(static_cast<int>(best), bestDistance);
-                p += best;
-            } else {
+            return best;
+        };
+        for (std::size_t p = start; p < size;) {
+            int distance = 0;
+            const std::size_t length = longest(p, distance);
+            if (length < static_cast<std::size_t>(kMinMatch)) {
                 run.blocks.Literal(data[p]);
                 ++p;
+                continue;
             }
+            // One step of lazy matching: a literal here pays when the next byte starts a longer match.
+            int nextDistance = 0;
+            if (length < DeflateBlockWriter::kMaxMatch && p + 1 < size &&
+                longest(p + 1, nextDistance) > length + 1) {
+                run.blocks.Literal(data[p]);
+                ++p;
+                continue;
+            }
+            run.blocks.Match(static_cast<int>(length), distance);
+            p += length;
         }
         run.blocks.FlushBlock();
         run.ok = true;
