@@ -54,10 +54,13 @@ tsan: deps
 	cmake --build build-tsan -j $(JOBS) --target offroad_tests
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R 'Worker'
 
+# Every benchmark, then every goal line they printed ("met" or "NOT met" beside the measured ratio).
 bench: deps
 	cmake --preset bench
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
+	@: >build-bench/bench.log; for b in build-bench/bench/*_bench; do echo "== $$b" | tee -a build-bench/bench.log; \
+	    $$b 2>&1 | tee -a build-bench/bench.log; done
+	@echo; echo "== Goals of every benchmark"; grep -E "^== |met$$" build-bench/bench.log | grep -B1 -E "met$$" | grep -v -- "^--$$"
 
 format:
 	find engine platform game content app tests bench tools fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i
