@@ -1,5 +1,6 @@
 #include "engine/input/input.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "engine/core/frame_pump.h"
@@ -54,6 +55,7 @@ void Input::Sample() {
         return;
     d.sampledFrame = frame;
     d.previousKeys = d.state.heldKeys;
+    d.state.heldAtPress.clear();
     if (d.source) {
         d.source->Sample(d.state);
     } else {
@@ -75,6 +77,16 @@ bool Input::GetKey(int keyCode) {
 bool Input::GetKeyDown(int keyCode) {
     const InputState& s = Current();
     return s.heldKeys.count(keyCode) > 0 && Data().previousKeys.count(keyCode) == 0;
+}
+
+bool Input::GetKeyDownWith(int keyCode, int heldCode) {
+    if (!GetKeyDown(keyCode))
+        return false;
+    const InputState& s = Current();
+    const auto pressed = s.heldAtPress.find(keyCode);
+    if (pressed == s.heldAtPress.end())
+        return s.heldKeys.count(heldCode) > 0;
+    return std::find(pressed->second.begin(), pressed->second.end(), heldCode) != pressed->second.end();
 }
 
 bool Input::GetKeyUp(int keyCode) {

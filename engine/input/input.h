@@ -27,6 +27,9 @@ public:
     static bool GetKey(int keyCode);
     /// Went down since the last frame sampled.
     static bool GetKeyDown(int keyCode);
+    /// Went down since the last frame sampled while heldCode was held at that moment (Shift with
+    /// Tab). Without the source telling the moment, heldCode held in this frame counts.
+    static bool GetKeyDownWith(int keyCode, int heldCode);
     /// Went up since the last frame sampled.
     static bool GetKeyUp(int keyCode);
     /// Mouse button 0 (primary), 1 or 2: the same as the keys 323 to 325.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct GamepadState {
 struct InputState {
     /// Codes of the keys (and mouse buttons, see KeyCode) held down.
     std::unordered_set<int> heldKeys;
+    /// For a key that went down in this frame, the keys that were held at the moment it went down.
+    /// Several presses and releases can fall between two frames, so the frame's held keys may say
+    /// otherwise (Shift let go right after Tab). A source that cannot tell leaves a key out.
+    std::unordered_map<int, std::vector<int>> heldAtPress;
     /// Mouse pointer position in screen pixels, origin bottom-left.
     glm::vec2 pointerPosition{0.0f};
     /// The fingers on the screen, in the order they touched down.

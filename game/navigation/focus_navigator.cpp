@@ -228,7 +228,8 @@ void FocusNavigator::Update() {
         slider->SetValue(slider->Value() + direction.x * step);
         mUsingKeys = true;
     } else if (engine::Input::GetKeyDown(Key::Tab)) {
-        const bool shift = engine::Input::GetKey(Key::LeftShift) || engine::Input::GetKey(Key::RightShift);
+        const bool shift = engine::Input::GetKeyDownWith(Key::Tab, Key::LeftShift) ||
+                           engine::Input::GetKeyDownWith(Key::Tab, Key::RightShift);
         Step(shift ? -1 : 1);
     } else if (direction != glm::vec2(0.0f)) {
         Move(direction);

@@ -81,7 +81,6 @@ private:
     int mDragPointer = kNoPointer;
     int mShownMode = -1;
     bool mPlayerHandbrake = false;  // the keys' or pad's handbrake this frame
-    bool mShown = true;
     // What was last written to the driving controls.
     platform::DrivingInput mWrittenButtons;
     float mWrittenTilt = 0.0f;

@@ -126,15 +126,46 @@ void SdlInput::KeyUp(const SDL_KeyboardEvent& key) {
     Release(code);
 }
 
+std::vector<int> SdlInput::HeldNow() const {
+    std::vector<int> held;
+    for (const auto& [code, holders] : mHeld) {
+        if (holders > 0)
+            held.push_back(code);
+    }
+    for (const auto& [code, waiting] : mPressAfterSample) {
+        if (waiting.holders > 0)
+            held.push_back(code);
+    }
+    return held;
+}
+
 void SdlInput::Press(int code) {
     if (code == engine::KeyCode::None)
         return;
-    if (mHeld[code]++ == 0)
+    if (auto waiting = mPressAfterSample.find(code); waiting != mPressAfterSample.end()) {
+        ++waiting->second.holders;
+        return;
+    }
+    const auto held = mHeld.find(code);
+    if ((held == mHeld.end() || held->second == 0) && mReported.count(code)) {
+        // Let go since the last frame saw it held: the frame now due shows the release, the next
+        // one this press (a mouse let go and pressed again, a key tapped in two frames running).
+        mPressAfterSample[code] = {1, HeldNow()};
+        return;
+    }
+    if (mHeld[code]++ == 0) {
         mDownSinceSample.push_back(code);
+        mHeldAtPress.try_emplace(code, HeldNow());
+    }
     std::erase(mReleaseAfterSample, code);
 }
 
 void SdlInput::Release(int code) {
+    if (auto waiting = mPressAfterSample.find(code); waiting != mPressAfterSample.end()) {
+        // Still shown held for one frame once its turn comes, as any tap.
+        waiting->second.holders = std::max(waiting->second.holders - 1, 0);
+        return;
+    }
     auto it = mHeld.find(code);
     if (it == mHeld.end())
         return;
@@ -151,6 +182,7 @@ void SdlInput::Release(int code) {
 
 void SdlInput::ReleaseAll() {
     mKeysDown.clear();
+    mPressAfterSample.clear();
     std::vector<int> codes;
     for (const auto& [code, count] : mHeld)
         codes.push_back(code);
@@ -401,6 +433,19 @@ void SdlInput::Sample(engine::InputState& state) {
     }
     mReleaseAfterSample.clear();
     mDownSinceSample.clear();
+    for (auto& [code, keys] : mHeldAtPress)
+        state.heldAtPress[code] = std::move(keys);
+    mHeldAtPress.clear();
+    mReported = std::set<int>(state.heldKeys.begin(), state.heldKeys.end());
+    // The presses that waited for this frame's release go down in the next.
+    for (auto& [code, waiting] : mPressAfterSample) {
+        mHeld[code] = waiting.holders;
+        mDownSinceSample.push_back(code);
+        if (waiting.holders == 0)
+            mReleaseAfterSample.push_back(code);
+        mHeldAtPress[code] = std::move(waiting.heldKeys);
+    }
+    mPressAfterSample.clear();
 
     state.pointerPosition = mPointer;
     state.touches.clear();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -27,7 +28,9 @@ struct SdlInputSettings {
 /// The player's devices behind the engine's input: keyboard, mouse, touch screen, game pads and the
 /// accelerometer, read from the window's SDL events. The mouse's primary button is key 323 and
 /// touch 0; fingers are touches 1 and up. A key or button pressed and released between two samples
-/// still reads held for one frame, so a quick tap is never lost. A key's release lets go of what its
+/// still reads held for one frame, so a quick tap is never lost; one released and pressed again
+/// between two samples reads let go in one frame and pressed in the next, so the new press is not
+/// lost either. Each press reports the keys held at its moment. A key's release lets go of what its
 /// press held even when the layout changed in between. Pads plug in and out while
 /// running; the pad that moved last gives the analogue controls, and a key press hands them back
 /// to the keyboard. A front-end service (its events; a lost focus lets go of every key, whose
@@ -62,6 +65,11 @@ private:
         int order = 0;
         bool fromMouse = false;
     };
+    /// A press that waits for the next sample, because the frame now due must show its key let go.
+    struct WaitingPress {
+        int holders = 0;            // sources holding it now; 0 once let go again (a tap)
+        std::vector<int> heldKeys;  // held at the moment of the press
+    };
     struct Pad {
         _SDL_GameController* controller = nullptr;
         glm::vec2 stick{0.0f};
@@ -75,6 +83,7 @@ private:
     void Press(int code);
     void Release(int code);
     void ReleaseAll();
+    std::vector<int> HeldNow() const;
     void FingerDown(int64_t key, bool fromMouse, const glm::vec2& position);
     void FingerMove(int64_t key, const glm::vec2& position);
     void FingerUp(int64_t key, bool cancelled);
@@ -98,6 +107,9 @@ private:
     std::map<int64_t, int> mKeysDown;
     std::vector<int> mReleaseAfterSample;  // tapped between two samples
     std::vector<int> mDownSinceSample;
+    std::map<int, std::vector<int>> mHeldAtPress;  // pressed since the last sample -> held then
+    std::map<int, WaitingPress> mPressAfterSample;
+    std::set<int> mReported;  // held in the last sample
     glm::vec2 mPointer{0.0f};
     std::map<int64_t, Finger> mFingers;  // SDL finger id (or the mouse's key) -> touch
     int mNextOrder = 0;

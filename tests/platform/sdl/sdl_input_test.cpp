@@ -1,12 +1,20 @@
 #include "platform/sdl/sdl_input.h"
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "content/driving_controls_ui.h"
 #include "content/ui_builder.h"
 #include "engine/input/input.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "game/navigation/focus_navigator.h"
 #include "platform/vehicle/controller_mode.h"
 #include "platform/vehicle/driving_controls.h"
+#include "tests/game/menu/menu_fixture.h"
 #include "tests/platform/sdl/sdl_test_events.h"
 #include "tests/support/engine_fixture.h"
 
@@ -42,7 +50,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SdlInputTest, KeysMapToEngineCodesAndATapBetweenTwoFramesIsHeldForOne) {
+TEST_F(SdlInputTest, KeysMapToEngineCodesAndEachPressAndReleaseBetweenTwoFramesGetsAFrame) {
     struct Case {
         SDL_Keycode sdl;
         int engine;
@@ -78,14 +86,22 @@ TEST_F(SdlInputTest, KeysMapToEngineCodesAndATapBetweenTwoFramesIsHeldForOne) {
         EXPECT_FALSE(Input::GetKey(c.engine));
     }
 
-    // A key sent as press and release at once (a program typing into the window) still gives a
-    // frame in which it went down, then one in which it went up.
-    SdlEvents::Key(SDLK_RETURN, true);
-    SdlEvents::Key(SDLK_RETURN, false);
-    Frame();
-    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Return));
-    Frame();
-    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Return));
+    // Several events of one key between two frames (a program typing into the window, a quick
+    // finger): each press and each release still gets a frame of its own, in order. Per frame: the
+    // Return events of its batch (d down, u up), and whether it reads down (D), up (U) or neither.
+    const std::pair<const char*, char> frames[] = {
+        {"du", 'D'}, {"", 'U'}, {"du", 'D'},  {"du", 'U'}, {"", 'D'}, {"", 'U'}, {"d", 'D'},
+        {"ud", 'U'}, {"", 'D'}, {"udu", 'U'}, {"", 'D'},   {"", 'U'}, {"", '-'},
+    };
+    int frame = 0;
+    for (const auto& [events, reads] : frames) {
+        SCOPED_TRACE(++frame);
+        for (const char* e = events; *e; ++e)
+            SdlEvents::Key(SDLK_RETURN, *e == 'd');
+        Frame();
+        EXPECT_EQ(Input::GetKeyDown(KeyCode::Return), reads == 'D');
+        EXPECT_EQ(Input::GetKeyUp(KeyCode::Return), reads == 'U');
+    }
 
     // Function keys belong to the window; they are no engine key.
     SdlEvents::Key(SDLK_F12, true);
@@ -232,25 +248,30 @@ TEST_F(SdlInputTest, MissingDevicesGiveOneInfoLineEach) {
 
 namespace {
 
-/// The race's driving controls fed from the real event pump.
+/// The race's driving controls fed from the real event pump, beside a button the player presses
+/// during the race (as the pause button).
 class SdlDrivingTest : public SdlInputTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mSdl.ok) << SDL_GetError();
         platform::ResetControllerMode();
-        StartEngine({[](Scene& s) {
+        StartEngine({[this](Scene& s) {
+            s.CreateObject("EventSystem")->AddComponent<EventSystem>();
             s.CreateObject("DrivingControls")->AddComponent<platform::DrivingControls>();
             content::UiBuilder build(s);
             GameObject* raceScreen = build.Rect("RaceScreen", nullptr, {0, 0}, {1280, 720});
             GameObject* finish = build.Rect("FinishPanel1", nullptr, {0, 0}, {10, 10});
             finish->SetActive(false);
             content::BuildOnScreenDrivingControls(s, build, raceScreen, finish);
+            build.MakeButton("Pause", raceScreen, {600, 600}, {80, 80}, "II", [this] { ++mClicks; });
         }});
         mInput = std::make_shared<platform::sdl::SdlInput>();
         mInput->SetWindowSize({1280, 720}, {1280, 720});
         Input::SetSource(mInput);
     }
     platform::DrivingInput Driving() { return platform::DrivingControls::Current()->Compose(); }
+
+    int mClicks = 0;
 };
 
 }  // namespace
@@ -322,5 +343,148 @@ TEST_F(SdlDrivingTest, AKeyReleasedAfterTheLayoutChangedLetsGoOfWhatItsPressHeld
         Frame();
         Frame();
         EXPECT_FLOAT_EQ(Driving().throttle, 0.0f);
+    }
+}
+
+// Lifting the pointer off the gas pedal and pressing a button at once (the mouse let go and clicked
+// again within one frame, or one finger lifting as another lands) is a press of that button: the
+// release of the pedal must not swallow it.
+TEST_F(SdlDrivingTest, APressInTheFrameThatLetsGoOfThePedalStillClicksTheButton) {
+    // The gas pedal at (1175, 140) and the button at (640, 640), from the bottom-left.
+    struct Case {
+        const char* name;
+        std::function<void()> holdPedal, leavePedalPressButton, releaseButton;
+    };
+    const Case cases[] = {
+        {"mouse", [] { SdlEvents::MouseButton(1175, 720 - 140, true); },
+         [] {
+             SdlEvents::MouseButton(1175, 720 - 140, false);
+             SdlEvents::MouseMove(640, 720 - 640);
+             SdlEvents::MouseButton(640, 720 - 640, true);
+         },
+         [] { SdlEvents::MouseButton(640, 720 - 640, false); }},
+        {"fingers", [] { SdlEvents::Finger(SDL_FINGERDOWN, 5, 1175.0f / 1280, 1.0f - 140.0f / 720); },
+         [] {
+             SdlEvents::Finger(SDL_FINGERUP, 5, 1175.0f / 1280, 1.0f - 140.0f / 720);
+             SdlEvents::Finger(SDL_FINGERDOWN, 6, 0.5f, 1.0f - 640.0f / 720);
+         },
+         [] { SdlEvents::Finger(SDL_FINGERUP, 6, 0.5f, 1.0f - 640.0f / 720); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mClicks = 0;
+        c.holdPedal();
+        Frame();
+        Frame();
+        ASSERT_FLOAT_EQ(Driving().throttle, 1.0f);
+        c.leavePedalPressButton();
+        Frame();
+        Frame();
+        EXPECT_FLOAT_EQ(Driving().throttle, 0.0f);
+        c.releaseButton();
+        Frame();
+        Frame();
+        EXPECT_EQ(mClicks, 1);
+        EXPECT_FLOAT_EQ(Driving().throttle, 0.0f);
+    }
+}
+
+namespace {
+
+/// The real menu fed from the real event pump.
+class SdlMenuTest : public testing_support::MenuFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mSdl.ok) << SDL_GetError();
+        MenuFixture::SetUp();
+        Open();
+        mSdlInput = std::make_shared<platform::sdl::SdlInput>();
+        mSdlInput->SetWindowSize({1280, 720}, {1280, 720});
+        Input::SetSource(mSdlInput);
+    }
+    /// One frame whose event batch holds those keys' presses (true) and releases (false), in order.
+    void Batch(const std::vector<std::pair<SDL_Keycode, bool>>& keys) {
+        for (const auto& [key, down] : keys)
+            SdlEvents::Key(key, down);
+        SdlEvents::Pump(*mSdlInput);
+        Frames(1);
+    }
+    std::string Focused() {
+        auto* navigator = Active()->FindComponent<game::FocusNavigator>();
+        engine::Selectable* focus = navigator ? navigator->Focus() : nullptr;
+        return focus ? focus->GetGameObject()->Name() : "";
+    }
+
+    SdlEvents mSdl;
+    std::shared_ptr<platform::sdl::SdlInput> mSdlInput;
+};
+
+}  // namespace
+
+// Shift+Tab moves back whichever frames its four key events fall into, and Tab after Shift has let
+// go moves on: what counts is whether Shift was down when Tab went down.
+TEST_F(SdlMenuTest, ShiftTabMovesBackHoweverItsKeysFallIntoFrames) {
+    using Frame = std::vector<std::pair<SDL_Keycode, bool>>;
+    constexpr bool kDown = true, kUp = false;
+    const Frame tab = {{SDLK_TAB, kDown}, {SDLK_TAB, kUp}};
+    const std::vector<Frame> shiftTab = {
+        {{SDLK_LSHIFT, kDown}}, {{SDLK_TAB, kDown}}, {{SDLK_TAB, kUp}}, {{SDLK_LSHIFT, kUp}}};
+    Batch({{SDLK_DOWN, kDown}, {SDLK_DOWN, kUp}});  // shows the focus
+    const auto tapTab = [&] {
+        Batch(tab);
+        Batch({});
+    };
+    tapTab();
+    const std::string before = Focused();
+    tapTab();
+    const std::string from = Focused();
+    tapTab();
+    const std::string after = Focused();
+    for (const Frame& f : shiftTab)
+        Batch(f);
+    ASSERT_EQ(Focused(), from) << "Shift+Tab a frame per key";
+    ASSERT_NE(before, from);
+    ASSERT_NE(after, from);
+
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+        bool movesBack;
+    };
+    const Case cases[] = {
+        {"all four in one frame",
+         {{{SDLK_LSHIFT, kDown}, {SDLK_TAB, kDown}, {SDLK_TAB, kUp}, {SDLK_LSHIFT, kUp}}},
+         true},
+        {"Shift, then the rest in one frame",
+         {{{SDLK_LSHIFT, kDown}}, {{SDLK_TAB, kDown}, {SDLK_TAB, kUp}, {SDLK_LSHIFT, kUp}}},
+         true},
+        {"Tab down as Shift lets go",
+         {{{SDLK_RSHIFT, kDown}}, {{SDLK_TAB, kDown}, {SDLK_RSHIFT, kUp}}, {{SDLK_TAB, kUp}}},
+         true},
+        {"Shift let go just before Tab",
+         {{{SDLK_LSHIFT, kDown}}, {{SDLK_LSHIFT, kUp}, {SDLK_TAB, kDown}}, {{SDLK_TAB, kUp}}},
+         false},
+        {"Shift tapped before Tab in one frame",
+         {{{SDLK_LSHIFT, kDown}, {SDLK_LSHIFT, kUp}, {SDLK_TAB, kDown}, {SDLK_TAB, kUp}}},
+         false},
+        {"Shift pressed after Tab in one frame",
+         {{{SDLK_TAB, kDown}, {SDLK_LSHIFT, kDown}}, {{SDLK_TAB, kUp}, {SDLK_LSHIFT, kUp}}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Frame& f : c.frames)
+            Batch(f);
+        Batch({});
+        const std::string landed = Focused();
+        EXPECT_EQ(landed, c.movesBack ? before : after);
+        // Back to where each case starts, a frame per key.
+        if (landed == before) {
+            tapTab();
+        } else if (landed == after) {
+            for (const Frame& f : shiftTab)
+                Batch(f);
+        }
+        ASSERT_EQ(Focused(), from);
     }
 }
