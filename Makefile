@@ -56,7 +56,7 @@ TSAN_EXCLUDE = ^(Races/EveryVehicleEveryScene\.|OffroadBinary\.AllHundredLevels)
 # Thread-sanitizer build of the tests: every level, the deformation worker, the row pool, the store's
 # writer thread and the sound, in the tests' own processes and in the game binary they start. The
 # suppressions name only system libraries built without the checker (tests/tsan.supp). Optimised at
-# -O1, as the address build is: the same checks, and the long drives run far faster than at -O0.
+# -O1, as the address build is and as the checker's authors advise for speed.
 tsan: deps
 	cmake --preset tsan
 	cmake --build build-tsan -j $(JOBS) --target offroad_tests
