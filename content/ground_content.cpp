@@ -8,6 +8,8 @@
 
 #include "engine/graphics/color.h"
 #include "engine/graphics/material.h"
+#include "engine/graphics/mesh.h"
+#include "engine/graphics/mesh_filter.h"
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/graphics/shader_registry.h"
 #include "engine/graphics/texture2d.h"
@@ -78,10 +80,21 @@ engine::GameObject* AddSoftGroundPatch(engine::Scene& scene, const glm::vec3& ce
     engine::GameObject* patch =
         AddPlane(scene, settings.name, centre, settings.width, settings.length, resolution);
     patch->SetLayer(settings.layer);
-    if (auto* renderer = patch->GetComponent<engine::MeshRenderer>();
-        renderer && renderer->SharedMaterial()) {
-        renderer->SharedMaterial()->SetColor(
-            "_Color", engine::Color(settings.colour.x, settings.colour.y, settings.colour.z));
+    if (auto* renderer = patch->GetComponent<engine::MeshRenderer>()) {
+        std::shared_ptr<engine::Material> material =
+            engine::Material::Create(engine::ShaderRegistry::kSoftGround);
+        if (material) {
+            material->SetFloat("_TrackDepth", glm::length(settings.rutOffset));
+            material->SetFloat("_Wetness", settings.wetness);
+            renderer->SetSharedMaterial(std::move(material));
+        }
+        if (renderer->SharedMaterial()) {
+            renderer->SharedMaterial()->SetColor(
+                "_Color", engine::Color(settings.colour.x, settings.colour.y, settings.colour.z));
+        }
+    }
+    if (auto* filter = patch->GetComponent<engine::MeshFilter>(); filter && filter->SharedMesh()) {
+        MarkSoftGroundRest(*filter->SharedMesh());
     }
 
     auto* surface = patch->AddComponent<game::Furrow_Object>();
@@ -95,6 +108,15 @@ engine::GameObject* AddSoftGroundPatch(engine::Scene& scene, const glm::vec3& ce
     surface->frw_MultithreadingSupported = settings.worker;
     surface->frw_Collider_GenerateMeshCollider = true;
     return patch;
+}
+
+void MarkSoftGroundRest(engine::Mesh& mesh) {
+    const std::vector<glm::vec3>& vertices = mesh.Vertices();
+    std::vector<glm::vec4> colours(vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        colours[i] = {1.0f, 1.0f, 1.0f, vertices[i].y};
+    }
+    mesh.SetColours(std::move(colours));
 }
 
 std::shared_ptr<engine::Texture2D> MakeCleanGroundPicture(int side, unsigned seed) {

@@ -6,6 +6,7 @@
 
 namespace engine {
 class GameObject;
+class Mesh;
 class Scene;
 class Texture2D;
 }  // namespace engine
@@ -37,13 +38,19 @@ struct SoftGroundPatchSettings {
     bool worker = false;
     /// Colour of the patch's material.
     glm::vec3 colour{0.36f, 0.27f, 0.18f};
+    /// How wet the ground reads: 1 for mud (its ruts glisten), low for sand and snow.
+    float wetness = 1.0f;
 };
 
 /// Adds a soft-ground patch centred on `centre` (its surface at centre.y): a generated plane of at
-/// least 129 × 129 vertices with a mesh collider, and a vertex-mode deformable surface with repair
-/// on. Returns the patch's object.
+/// least 129 × 129 vertices with a mesh collider, drawn as "Furrow/Soft Ground", and a vertex-mode
+/// deformable surface with repair on. Returns the patch's object.
 engine::GameObject* AddSoftGroundPatch(engine::Scene& scene, const glm::vec3& centre,
                                        const SoftGroundPatchSettings& settings = {});
+
+/// Records every vertex's present height as its height at rest (the vertex colour's alpha, which
+/// "Furrow/Soft Ground" reads to shade a rut by its depth). Call it after shaping a patch's mesh.
+void MarkSoftGroundRest(engine::Mesh& mesh);
 
 /// Texture-mode main ground: tracks are stamped into a canvas that repairs itself toward a clean
 /// picture.

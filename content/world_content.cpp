@@ -265,6 +265,7 @@ engine::GameObject* AddSoftGround(engine::Scene& scene, engine::GameObject* pare
     settings.worker = true;
     settings.colour = SoftColour(patch.kind);
     settings.rutOffset = {0.0f, patch.kind == "mud" ? -0.15f : -0.10f, 0.0f};
+    settings.wetness = patch.kind == "mud" ? 1.0f : patch.kind == "snow" ? 0.35f : 0.1f;
     const glm::vec3 centre{patch.position.x, terrain.HeightAt(patch.position.x, patch.position.z),
                            patch.position.z};
     engine::GameObject* object = AddSoftGroundPatch(scene, centre, settings);
@@ -279,6 +280,7 @@ engine::GameObject* AddSoftGround(engine::Scene& scene, engine::GameObject* pare
         mesh.SetVertices(std::move(vertices));
         mesh.RecalculateNormals();
         mesh.RecalculateBounds();
+        MarkSoftGroundRest(mesh);
     }
     if (parent) {
         object->GetTransform()->SetParent(parent->GetTransform());

@@ -48,6 +48,10 @@ struct Registry {
                    {ColorProperty("_Color", Color::White()), TextureProperty("_DispTex"),
                     FloatProperty("_TrackDepth", 0.1f), FloatProperty("_TrackDarkening", 0.6f)},
                    {ShaderPass{"Forward", nullptr}}));
+        Add(Shader(std::string(ShaderRegistry::kSoftGround),
+                   {ColorProperty("_Color", Color::White()), FloatProperty("_TrackDepth", 0.15f),
+                    FloatProperty("_Wetness", 1.0f)},
+                   {ShaderPass{"Forward", nullptr}}));
         Add(Shader(std::string(ShaderRegistry::kFurrowBrush),
                    {FloatProperty("_Opacity", 1.0f), FloatProperty("_Height", 0.5f),
                     FloatProperty("_Wetness", 0.0f), rotation},

@@ -14,6 +14,10 @@ namespace engine {
 ///     "_TrackDepth", "_TrackDarkening"); no canvas pass.
 ///   - "Furrow/Ground Decal": a canvas drawn over the ground beneath it, showing only where the
 ///     canvas is marked ("_Color", "_DispTex", "_TrackDepth", "_TrackDarkening"); no canvas pass.
+///   - "Furrow/Soft Ground": a vertex-mode patch of soft ground lying in the ground around it
+///     ("_Color", "_TrackDepth": how deep its ruts go, "_Wetness": 0 dry to 1 wet); the vertex
+///     colour's alpha holds each vertex's height at rest, so a pressed rut reads darker and wetter.
+///     The firm ground is not drawn under it. No canvas pass.
 ///   - "Tolvane/Furrow/Furrow Brush": the drawing brush (FurrowBrush: "_Opacity", "_Height",
 ///     "_Wetness", "_Rotation").
 ///   - "Furrow/Repair Brush": blends the clean picture over the canvas by a step (RepairBrush:
@@ -24,6 +28,7 @@ public:
     static constexpr std::string_view kStandard = "Standard";
     static constexpr std::string_view kGround = "Furrow/Ground";
     static constexpr std::string_view kGroundDecal = "Furrow/Ground Decal";
+    static constexpr std::string_view kSoftGround = "Furrow/Soft Ground";
     static constexpr std::string_view kFurrowBrush = "Tolvane/Furrow/Furrow Brush";
     static constexpr std::string_view kRepairBrush = "Furrow/Repair Brush";
 

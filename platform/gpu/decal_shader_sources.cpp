@@ -7,24 +7,23 @@ namespace platform::gpu::shader_sources {
 // The light is the ground's (the shared lighting preamble: sun, sky and ground ambient, one shadow
 // tap, fog), so a print blends into the ground around it; what the decal adds is the relief of its
 // canvas (the shared groove relief). Drawn after "Furrow/Ground"'s vertex shader with the displacement off.
-const std::string_view kGroundDecalFragment = OFFROAD_LIGHTING OFFROAD_GROOVE R"(
+const std::string_view kGroundDecalFragment = OFFROAD_LIGHTING OFFROAD_GROOVE OFFROAD_GROUND_GRAIN R"(
 in vec3 vWorld;
+in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
 uniform vec4 uColor;
 uniform float uTrackDarkening;
 uniform mat3 uNormalMatrix;
-uniform sampler2D uGrain;
 out vec4 fragColour;
 void main() {
     vec2 t = vec2(vUv.x, 1.0 - vUv.y);
     vec4 mark = texture(uDispTex, t);
     float cover = clamp(mark.a, 0.0, 1.0);
     if (cover < 0.004) discard;
-    float grain = 0.65 * texture(uGrain, vWorld.xz * 0.05).r + 0.35 * texture(uGrain, vWorld.xz * 0.37).g;
-    vec3 base = uColor.rgb * (0.82 + 0.36 * grain);
+    vec3 base = uColor.rgb * GroundGrain(vWorld);
     // The walls of the lugs, lit as the ground lights its ruts.
-    vec3 n = normalize(uNormalMatrix * GrooveNormal(t, mark.r));
+    vec3 n = GroundNormal(vNormal, uNormalMatrix, GrooveNormal(t, mark.r));
     float wet = clamp(mark.b, 0.0, 1.0);
     vec3 albedo = base * (1.0 - clamp(mark.g, 0.0, 1.0) * uTrackDarkening) * (1.0 - 0.25 * wet);
     vec3 c = Lit(albedo, n, vWorld, Shadow(vShadow), wet);

@@ -65,6 +65,17 @@ bool IsGridPlane(const engine::Mesh& mesh) {
            glm::distance(uvFirst, glm::vec2(0.0f)) < 1e-4f && glm::distance(uvLast, glm::vec2(1.0f)) < 1e-4f;
 }
 
+SoftGroundArea AreaInTheWorld(const engine::MeshBounds& bounds, const glm::mat4& model) {
+    SoftGroundArea area{glm::vec2(1e30f), glm::vec2(-1e30f)};
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 sign{corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f};
+        const glm::vec3 p = glm::vec3(model * glm::vec4(bounds.center + sign * bounds.extents, 1.0f));
+        area.min = glm::min(area.min, glm::vec2(p.x, p.z));
+        area.max = glm::max(area.max, glm::vec2(p.x, p.z));
+    }
+    return area;
+}
+
 std::shared_ptr<engine::Mesh> DrawList::BakedMesh(engine::SkinnedMeshRenderer& renderer, std::int64_t frame) {
     Baked& baked = mBaked[renderer.Id()];
     if (baked.owner.Get() != &renderer) {
@@ -99,6 +110,9 @@ void DrawList::Build(engine::Scene& scene, const glm::mat4& viewProjection, cons
     mBatchIndex.clear();
     mGround.clear();
     mDecals.clear();
+    mSoftGround.clear();
+    mSoftAreas.clear();
+    std::vector<float> softDistances;
     mDrawn = mCulled = 0;
     mSurfaces.Begin();
     const Frustum frustum(viewProjection);
@@ -128,12 +142,23 @@ void DrawList::Build(engine::Scene& scene, const glm::mat4& viewProjection, cons
         const engine::MeshBounds& bounds = mesh->Bounds();
         const glm::vec3 centre = glm::vec3(model * glm::vec4(bounds.center, 1.0f));
         const float radius = glm::length(bounds.extents) * MaxScale(model) + 0.01f;
+        if (surface->kind == SurfaceKind::SoftGround) {
+            // The patch's box in the world, seen or not: the ground under it is cut out even where
+            // only the ground shows.
+            mSoftAreas.push_back(AreaInTheWorld(bounds, model));
+            softDistances.push_back(glm::distance(centre, eye));
+        }
         if (!frustum.Sees(centre, radius)) {
             ++mCulled;
             continue;
         }
         if (surface->kind == SurfaceKind::GroundDecal) {
             mDecals.push_back({mesh, surface, model});
+            continue;
+        }
+        if (surface->kind == SurfaceKind::SoftGround) {
+            ++mDrawn;
+            mSoftGround.push_back({mesh, surface, model});
             continue;
         }
         ++mDrawn;
@@ -152,6 +177,20 @@ void DrawList::Build(engine::Scene& scene, const glm::mat4& viewProjection, cons
         batch.distance = std::min(batch.distance, glm::distance(centre, eye));
         batch.models.push_back(model);
     }
+    // The nearest areas first: the ground's shader takes only so many.
+    std::vector<std::size_t> order(mSoftAreas.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&softDistances](std::size_t a, std::size_t b) {
+        return softDistances[a] < softDistances[b];
+    });
+    std::vector<SoftGroundArea> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t i : order) {
+        sorted.push_back(mSoftAreas[i]);
+    }
+    mSoftAreas = std::move(sorted);
     // Opaque batches by material, transparent ones back to front.
     std::stable_sort(mBatches.begin(), mBatches.end(), [](const DrawBatch& a, const DrawBatch& b) {
         if (a.surface->transparent != b.surface->transparent) {
@@ -202,6 +241,8 @@ void DrawList::Clear() {
     mBatchIndex.clear();
     mGround.clear();
     mDecals.clear();
+    mSoftGround.clear();
+    mSoftAreas.clear();
     mBaked.clear();
 }
 

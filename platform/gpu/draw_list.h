@@ -17,6 +17,7 @@ namespace engine {
 class Camera;
 class Material;
 class Mesh;
+struct MeshBounds;
 class Scene;
 class SkinnedMeshRenderer;
 }  // namespace engine
@@ -40,6 +41,15 @@ struct DrawItem {
     glm::mat4 model{1.0f};
 };
 
+/// Where a patch of soft ground lies, in the world's x and z: the firm ground is not drawn there.
+struct SoftGroundArea {
+    glm::vec2 min{0.0f};
+    glm::vec2 max{0.0f};
+};
+
+/// The area a mesh of those bounds covers in the world's x and z under `model`.
+SoftGroundArea AreaInTheWorld(const engine::MeshBounds& bounds, const glm::mat4& model);
+
 /// What a frame of the scene draws, found without GL: the renderers walked once, culled against
 /// the view, batched by mesh and material, sorted (opaque batches by material, transparent ones back
 /// to front), their models laid out as one instance array; the ground tiles and decals apart; the
@@ -60,6 +70,10 @@ public:
     const std::vector<DrawBatch>& Batches() const { return mBatches; }
     const std::vector<DrawItem>& Ground() const { return mGround; }
     const std::vector<DrawItem>& Decals() const { return mDecals; }
+    /// The soft-ground patches drawn this frame, each on its own.
+    const std::vector<DrawItem>& SoftGround() const { return mSoftGround; }
+    /// The areas of the scene's soft-ground patches, the nearest to the eye first, seen or not.
+    const std::vector<SoftGroundArea>& SoftGroundAreas() const { return mSoftAreas; }
     const std::vector<glm::mat4>& Instances() const { return mInstances; }
     const std::vector<float>& Particles() const { return mParticles; }
     int DrawnObjects() const { return mDrawn; }
@@ -82,6 +96,8 @@ private:
     std::map<std::pair<const void*, const void*>, std::size_t> mBatchIndex;
     std::vector<DrawItem> mGround;
     std::vector<DrawItem> mDecals;
+    std::vector<DrawItem> mSoftGround;
+    std::vector<SoftGroundArea> mSoftAreas;
     std::vector<glm::mat4> mInstances;
     std::vector<float> mParticles;
     // Keyed by the renderer's id: a renderer made at the address of a destroyed one is a new key.

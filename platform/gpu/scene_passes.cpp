@@ -1,6 +1,7 @@
 #include "platform/gpu/scene_passes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -26,6 +27,9 @@ constexpr int kMainUnit = 0;
 constexpr int kDispUnit = 1;
 constexpr int kGrainUnit = 2;
 constexpr int kShadowUnit = 3;
+
+// As many soft-ground areas as the ground's shader takes (its uSoftAreas).
+constexpr int kMaxSoftGroundAreas = 8;
 
 void Bind(int unit, GLuint texture) {
     glActiveTexture(GL_TEXTURE0 + unit);
@@ -264,6 +268,7 @@ void ScenePasses::Batches(const DrawList& list, const FrameView& view, bool tran
 
 void ScenePasses::Ground(const DrawList& list, const FrameView& view, RenderStats& stats) {
     if (list.Ground().empty()) {
+        SoftGround(list, view, stats);
         return;
     }
     const Program<GroundUniforms>& program = mPrograms.ground;
@@ -271,6 +276,15 @@ void ScenePasses::Ground(const DrawList& list, const FrameView& view, RenderStat
     PassState{}.Apply();
     glUseProgram(program.gl.Id());
     SetLighting(u.light, view);
+    const std::vector<SoftGroundArea>& areas = list.SoftGroundAreas();
+    const int areaCount = static_cast<int>(std::min<std::size_t>(areas.size(), kMaxSoftGroundAreas));
+    std::array<glm::vec4, kMaxSoftGroundAreas> packed{};
+    for (int i = 0; i < areaCount; ++i) {
+        const SoftGroundArea& area = areas[static_cast<std::size_t>(i)];
+        packed[static_cast<std::size_t>(i)] = {area.min, area.max};
+    }
+    glUniform4fv(u.softAreas, kMaxSoftGroundAreas, glm::value_ptr(packed[0]));
+    glUniform1i(u.softAreaCount, areaCount);
     glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     glUniform1i(u.mainTex, kMainUnit);
     glUniform1i(u.dispTex, kDispUnit);
@@ -318,6 +332,42 @@ void ScenePasses::Ground(const DrawList& list, const FrameView& view, RenderStat
             glBindVertexArray(gpu->vertexArray);
             glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
         }
+        ++stats.drawCalls;
+    }
+    SoftGround(list, view, stats);
+}
+
+void ScenePasses::SoftGround(const DrawList& list, const FrameView& view, RenderStats& stats) {
+    if (list.SoftGround().empty()) {
+        return;
+    }
+    const Program<SoftGroundUniforms>& program = mPrograms.softGround;
+    const SoftGroundUniforms& u = program.u;
+    PassState{}.Apply();
+    glUseProgram(program.gl.Id());
+    SetLighting(u.light, view);
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+    glUniform1i(u.grain, kGrainUnit);
+    Bind(kGrainUnit, mGrainTexture);
+    glActiveTexture(GL_TEXTURE0);
+    // The rim blends into the firm ground the patches lie in: the first ground drawn.
+    for (const DrawItem& item : list.SoftGround()) {
+        const Surface& s = *item.surface;
+        const GpuMesh* gpu = mResources.Mesh(item.mesh);
+        if (gpu == nullptr) {
+            continue;
+        }
+        const glm::vec3 ground =
+            list.Ground().empty() ? glm::vec3(s.colour) : glm::vec3(list.Ground().front().surface->colour);
+        glUniform4fv(u.colour, 1, glm::value_ptr(s.colour));
+        glUniform3fv(u.groundColour, 1, glm::value_ptr(ground));
+        glUniform1f(u.trackDepth, s.trackDepth);
+        glUniform1f(u.wetness, s.wetness);
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
+        const SoftGroundArea area = AreaInTheWorld(item.mesh->Bounds(), item.model);
+        glUniform4f(u.area, area.min.x, area.min.y, area.max.x, area.max.y);
+        glBindVertexArray(gpu->vertexArray);
+        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
     }
 }

@@ -53,6 +53,7 @@ public:
     void Shadows(const DrawList& list, const FrameView& view, GLuint framebuffer, int side,
                  RenderStats& stats);
     void Batches(const DrawList& list, const FrameView& view, bool transparent, RenderStats& stats);
+    /// The ground, cut out under the patches of soft ground, then the patches.
     void Ground(const DrawList& list, const FrameView& view, RenderStats& stats);
     /// The ground decals over the ground drawn so far: depth tested, not written, pulled toward
     /// the eye so they never fight the ground they lie on.
@@ -65,6 +66,7 @@ public:
     std::uint64_t MemoryBytes() const { return mStaticMemory + mInstanceCapacity * sizeof(glm::mat4); }
 
 private:
+    void SoftGround(const DrawList& list, const FrameView& view, RenderStats& stats);
     void SetLighting(const LightingUniforms& u, const FrameView& view);
     void BindInstances(const DrawBatch& batch, const GpuMesh& mesh);
     GLuint TextureOrWhite(const std::shared_ptr<engine::Texture>& texture, const FrameView& view,

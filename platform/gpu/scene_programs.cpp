@@ -46,6 +46,20 @@ void GroundUniforms::Resolve(const GlProgram& p) {
     gridCentre = p.Uniform("uGridCentre");
     planeBounds = p.Uniform("uPlaneBounds");
     planeHeight = p.Uniform("uPlaneHeight");
+    softAreas = p.Uniform("uSoftAreas");
+    softAreaCount = p.Uniform("uSoftAreaCount");
+}
+
+void SoftGroundUniforms::Resolve(const GlProgram& p) {
+    light.Resolve(p);
+    viewProjection = p.Uniform("uViewProjection");
+    model = p.Uniform("uModel");
+    grain = p.Uniform("uGrain");
+    colour = p.Uniform("uColor");
+    groundColour = p.Uniform("uGroundColour");
+    area = p.Uniform("uArea");
+    trackDepth = p.Uniform("uTrackDepth");
+    wetness = p.Uniform("uWetness");
 }
 
 void ShadowUniforms::Resolve(const GlProgram& p) {
@@ -77,13 +91,15 @@ bool ScenePrograms::Build(GlFlavour flavour) {
            shadow.Build("shadow", src::kShadowVertex, src::kShadowFragment, flavour) &&
            particle.Build("particles", src::kParticleVertex, src::kParticleFragment, flavour) &&
            sky.Build("sky", src::kSkyVertex, src::kSkyFragment, flavour) &&
-           groundDecal.Build("Furrow/Ground Decal", src::kGroundVertex, src::kGroundDecalFragment, flavour);
+           groundDecal.Build("Furrow/Ground Decal", src::kGroundVertex, src::kGroundDecalFragment, flavour) &&
+           softGround.Build("Furrow/Soft Ground", src::kSoftGroundVertex, src::kSoftGroundFragment, flavour);
 }
 
 void ScenePrograms::Release() {
     standard.gl.Release();
     ground.gl.Release();
     groundDecal.gl.Release();
+    softGround.gl.Release();
     shadow.gl.Release();
     particle.gl.Release();
     sky.gl.Release();

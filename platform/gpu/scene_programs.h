@@ -50,6 +50,22 @@ struct GroundUniforms {
     GLint gridCentre = -1;
     GLint planeBounds = -1;
     GLint planeHeight = -1;
+    GLint softAreas = -1;
+    GLint softAreaCount = -1;
+    void Resolve(const GlProgram& program);
+};
+
+/// "Furrow/Soft Ground".
+struct SoftGroundUniforms {
+    LightingUniforms light;
+    GLint viewProjection = -1;
+    GLint model = -1;
+    GLint grain = -1;
+    GLint colour = -1;
+    GLint groundColour = -1;
+    GLint area = -1;
+    GLint trackDepth = -1;
+    GLint wetness = -1;
     void Resolve(const GlProgram& program);
 };
 
@@ -100,6 +116,7 @@ struct ScenePrograms {
     Program<StandardUniforms> standard;
     Program<GroundUniforms> ground;
     Program<GroundUniforms> groundDecal;
+    Program<SoftGroundUniforms> softGround;
     Program<ShadowUniforms> shadow;
     Program<ParticleUniforms> particle;
     Program<SkyUniforms> sky;

@@ -60,3 +60,17 @@
     "    float dz = -(front - depth) * uTrackDepth / (uDispTexel.y * uPlaneSize.y);\n" \
     "    return normalize(vec3(-dx, 1.0, -dz));\n"                                     \
     "}\n"
+
+// OFFROAD_GROUND_GRAIN: the soil's grain, so the ground reads as a surface at every distance (two
+// octaves of a tiled noise picture), and the ground's normal: the mesh's, tipped by a canvas's
+// relief given as a plane-local normal. Shared by the ground and everything that blends into it.
+#define OFFROAD_GROUND_GRAIN                                                                                 \
+    "uniform sampler2D uGrain;\n"                                                                            \
+    "float GroundGrain(vec3 world) {\n"                                                                      \
+    "    float g = 0.65 * texture(uGrain, world.xz * 0.05).r + 0.35 * texture(uGrain, world.xz * 0.37).g;\n" \
+    "    return 0.82 + 0.36 * g;\n"                                                                          \
+    "}\n"                                                                                                    \
+    "vec3 GroundNormal(vec3 meshNormal, mat3 normalMatrix, vec3 relief) {\n"                                 \
+    "    vec3 tilt = normalMatrix * vec3(relief.x, 0.0, relief.z) / max(relief.y, 0.05);\n"                  \
+    "    return normalize(normalize(meshNormal) + tilt);\n"                                                  \
+    "}\n"

@@ -63,6 +63,7 @@ uniform highp sampler2D uDispTex;
 uniform float uHasDisp;
 uniform float uTrackDepth;
 out vec3 vWorld;
+out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
 void main() {
@@ -83,14 +84,16 @@ void main() {
     local -= n * depth * uTrackDepth;
     vec4 world = uModel * vec4(local, 1.0);
     vWorld = world.xyz;
+    vNormal = mat3(uModel) * n;
     vUv = uv;
     vShadow = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
 }
 )";
 
-const std::string_view kGroundFragment = OFFROAD_LIGHTING OFFROAD_GROOVE R"(
+const std::string_view kGroundFragment = OFFROAD_LIGHTING OFFROAD_GROOVE OFFROAD_GROUND_GRAIN R"(
 in vec3 vWorld;
+in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
 uniform vec4 uColor;
@@ -99,16 +102,21 @@ uniform float uHasMainTex;
 uniform float uHasDisp;
 uniform float uTrackDarkening;
 uniform mat3 uNormalMatrix;
-uniform sampler2D uGrain;
+uniform vec4 uSoftAreas[8];  // world min x, min z, max x, max z of the patches of soft ground
+uniform int uSoftAreaCount;
 out vec4 fragColour;
 void main() {
+    // A patch of soft ground shows its own mud down to the bottom of its ruts: the firm ground
+    // beneath would show through them.
+    for (int i = 0; i < 8; ++i) {
+        if (i >= uSoftAreaCount) break;
+        vec4 a = uSoftAreas[i];
+        if (all(greaterThan(vWorld.xz, a.xy + 0.02)) && all(lessThan(vWorld.xz, a.zw - 0.02))) discard;
+    }
     vec2 t = vec2(vUv.x, 1.0 - vUv.y);
     vec4 base = uColor;
     if (uHasMainTex > 0.5) base *= texture(uMainTex, t);
-    // Grain of the soil, so the ground reads as a surface at every distance: two octaves of a tiled
-    // noise picture.
-    float grain = 0.65 * texture(uGrain, vWorld.xz * 0.05).r + 0.35 * texture(uGrain, vWorld.xz * 0.37).g;
-    base.rgb *= 0.82 + 0.36 * grain;
+    base.rgb *= GroundGrain(vWorld);
     vec4 mark = vec4(0.0);
     vec3 localNormal = vec3(0.0, 1.0, 0.0);
     if (uHasDisp > 0.5) {
@@ -119,8 +127,63 @@ void main() {
     vec3 marked = base.rgb * (1.0 - clamp(mark.g, 0.0, 1.0) * uTrackDarkening) * (1.0 - 0.25 * clamp(mark.b, 0.0, 1.0));
     vec3 albedo = mix(base.rgb, marked, cover);
     float gloss = clamp(mark.b, 0.0, 1.0) * cover;
-    vec3 n = normalize(uNormalMatrix * localNormal);
-    vec3 c = Lit(albedo, n, vWorld, Shadow(vShadow), gloss);
+    vec3 c = Lit(albedo, GroundNormal(vNormal, uNormalMatrix, localNormal), vWorld, Shadow(vShadow), gloss);
+    fragColour = vec4(Fogged(c, vWorld), 1.0);
+}
+)";
+
+const std::string_view kSoftGroundVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 3) in vec4 aColour;  // alpha: the vertex's height at rest
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform float uTrackDepth;
+out vec3 vWorld;
+out vec3 vNormal;
+out float vPressed;
+out vec4 vShadow;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(uModel) * aNormal;
+    vPressed = uTrackDepth > 0.0 ? clamp((aColour.a - aPosition.y) / uTrackDepth, 0.0, 1.0) : 0.0;
+    vShadow = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// The patch's rim takes the firm ground's own colour and grain, so the ground around it runs into
+// the mud without a seam; the mud's outline is rounded and ragged inside the patch's square.
+const std::string_view kSoftGroundFragment = OFFROAD_LIGHTING OFFROAD_GROUND_GRAIN R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in float vPressed;
+in vec4 vShadow;
+uniform vec4 uColor;         // the soft ground's own colour
+uniform vec3 uGroundColour;  // the firm ground's colour
+uniform vec4 uArea;          // the patch: world min x, min z, max x, max z
+uniform float uWetness;
+out vec4 fragColour;
+void main() {
+    vec2 centre = 0.5 * (uArea.xy + uArea.zw);
+    vec2 halfSize = max(0.5 * (uArea.zw - uArea.xy), vec2(0.05));
+    float shortest = min(halfSize.x, halfSize.y);
+    float corner = 0.45 * shortest;
+    vec2 q = abs(vWorld.xz - centre) - (halfSize - corner);
+    float outside = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - corner;  // below 0 inside
+    float band = clamp(0.35 * shortest, 0.3, 2.5);
+    // The noise only pulls the outline inward, so the square's edge itself is always firm ground.
+    float ragged = texture(uGrain, vWorld.xz * 0.09).r * band;
+    float soft = smoothstep(0.0, band, -outside - ragged);
+    vec3 ground = uGroundColour * GroundGrain(vWorld);
+    vec3 mud = uColor.rgb * (0.8 + 0.4 * texture(uGrain, vWorld.xz * 0.71).g);
+    vec3 albedo = mix(ground, mud, soft);
+    // Pressed ground is churned and, where it is soft, wet: darker and glossier.
+    albedo *= 1.0 - vPressed * mix(0.3, 0.55, uWetness * soft);
+    float gloss = clamp(uWetness * soft * (0.3 + 0.6 * vPressed), 0.0, 1.0);
+    vec3 c = Lit(albedo, normalize(vNormal), vWorld, Shadow(vShadow), gloss);
     fragColour = vec4(Fogged(c, vWorld), 1.0);
 }
 )";

@@ -14,6 +14,10 @@ extern const std::string_view kStandardFragment;
 /// "Furrow/Ground": the canvas lowers the ground (vertex texture fetch), darkens, wets and covers it.
 extern const std::string_view kGroundVertex;
 extern const std::string_view kGroundFragment;
+/// "Furrow/Soft Ground": a patch shaded by how far each vertex was pressed (the vertex colour's
+/// alpha is its height at rest), blending at its rim into the firm ground's colour.
+extern const std::string_view kSoftGroundVertex;
+extern const std::string_view kSoftGroundFragment;
 /// Depth only, into the sun's shadow map.
 extern const std::string_view kShadowVertex;
 extern const std::string_view kShadowFragment;

@@ -35,6 +35,8 @@ void SurfaceCache::Fill(const engine::Material& material, Surface& surface) {
         surface.kind = SurfaceKind::Ground;
     } else if (shader == engine::ShaderRegistry::kGroundDecal) {
         surface.kind = SurfaceKind::GroundDecal;
+    } else if (shader == engine::ShaderRegistry::kSoftGround) {
+        surface.kind = SurfaceKind::SoftGround;
     } else {
         surface.kind = SurfaceKind::Standard;
         if (shader != engine::ShaderRegistry::kStandard && mLoggedShaders.insert(shader).second) {
@@ -50,6 +52,7 @@ void SurfaceCache::Fill(const engine::Material& material, Surface& surface) {
     surface.dispSize = disp ? glm::ivec2(disp->Width(), disp->Height()) : glm::ivec2(0);
     surface.trackDepth = material.GetFloat("_TrackDepth");
     surface.trackDarkening = std::clamp(material.GetFloat("_TrackDarkening"), 0.0f, 1.0f);
+    surface.wetness = std::clamp(material.GetFloat("_Wetness"), 0.0f, 1.0f);
 }
 
 }  // namespace platform::gpu

@@ -19,6 +19,7 @@ enum class SurfaceKind {
     Standard,     ///< "Standard", and every shader the renderer does not know (logged once)
     Ground,       ///< "Furrow/Ground"
     GroundDecal,  ///< "Furrow/Ground Decal"
+    SoftGround,   ///< "Furrow/Soft Ground"
 };
 
 /// A material's values as the passes read them: looked up by name once per material change, so a
@@ -32,6 +33,7 @@ struct Surface {
     glm::ivec2 dispSize{0};
     float trackDepth = 0.0f;      ///< "_TrackDepth"
     float trackDarkening = 0.0f;  ///< "_TrackDarkening", clamped to [0, 1]
+    float wetness = 0.0f;         ///< "_Wetness", clamped to [0, 1]
     bool transparent = false;     ///< "_Color"'s alpha below 1
 };
 

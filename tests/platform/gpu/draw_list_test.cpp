@@ -95,6 +95,24 @@ TEST_F(DrawListTest, RepeatsBatchWhatIsOutOfViewIsCulledAndTheGroundIsApart) {
     EXPECT_EQ(mList.Decals()[0].surface->kind, SurfaceKind::GroundDecal);
 }
 
+TEST_F(DrawListTest, SoftGroundIsDrawnApartAndCutsTheGroundOutWhereItLiesSeenOrNot) {
+    auto mud = Paint(engine::ShaderRegistry::kSoftGround, {0.3f, 0.2f, 0.1f, 1});
+    Place("far patch", {0, -1, 40}, Quad(), mud);
+    Place("near patch", {3, -1, 10}, Quad(), mud)->GetTransform()->SetLocalScale({2, 1, 3});
+    Place("patch behind", {0, -1, -20}, Quad(), mud);
+    Build();
+
+    ASSERT_EQ(mList.SoftGround().size(), 2u) << "the one behind the eye is culled";
+    EXPECT_EQ(mList.SoftGround()[0].surface->kind, SurfaceKind::SoftGround);
+    EXPECT_TRUE(mList.Batches().empty());
+    ASSERT_EQ(mList.SoftGroundAreas().size(), 3u) << "the ground behind the eye is cut out too";
+    const platform::gpu::SoftGroundArea nearest = mList.SoftGroundAreas()[0];
+    EXPECT_EQ(nearest.min, glm::vec2(1, 7)) << "nearest first, scaled and moved into the world";
+    EXPECT_EQ(nearest.max, glm::vec2(5, 13));
+    EXPECT_EQ(mList.SoftGroundAreas()[1].min, glm::vec2(-1, -21));
+    EXPECT_EQ(mList.SoftGroundAreas()[2].min, glm::vec2(-1, 39));
+}
+
 TEST_F(DrawListTest, SurfacesFollowTheirMaterialAndAnUnknownShaderIsLoggedOnce) {
     engine::LogCapture log;
     auto ground = Paint(engine::ShaderRegistry::kGround, {0.5f, 0.4f, 0.3f, 1});
