@@ -48,16 +48,28 @@ FUZZ_SECONDS ?= 25
 fuzz:
 	./fuzz/run.sh build-asan $(FUZZ_SECONDS)
 
-# Thread-sanitizer build of the tests that run the deformation worker.
+# Tests the thread sanitizer leaves out, for their time under the checker: the race table, every
+# vehicle on every scene (the address-sanitizer step drives its subset), and the hundred-level run
+# (the plain build's; the sanitizer builds skip it anyway).
+TSAN_EXCLUDE = ^(Races/EveryVehicleEveryScene\.|OffroadBinary\.AllHundredLevels)
+
+# Thread-sanitizer build of the tests: every level, the deformation worker, the row pool, the store's
+# writer thread and the sound, in the tests' own processes and in the game binary they start. The
+# suppressions name only system libraries built without the checker (tests/tsan.supp). Optimised at
+# -O1, as the address build is and as the checker's authors advise for speed.
 tsan: deps
 	cmake --preset tsan
 	cmake --build build-tsan -j $(JOBS) --target offroad_tests
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R 'Worker'
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp" \
+	    ctest --output-on-failure -j $(JOBS) -E '$(TSAN_EXCLUDE)'
 
+# Every benchmark, then every goal line they printed ("met" or "NOT met" beside the measured ratio).
 bench: deps
 	cmake --preset bench
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
+	@: >build-bench/bench.log; for b in build-bench/bench/*_bench; do echo "== $$b" | tee -a build-bench/bench.log; \
+	    $$b 2>&1 | tee -a build-bench/bench.log; done
+	@echo; echo "== Goals of every benchmark"; grep -E "^== |met$$" build-bench/bench.log | grep -B1 -E "met$$" | grep -v -- "^--$$"
 
 format:
 	find engine platform game content app tests bench tools fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i
