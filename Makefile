@@ -109,8 +109,10 @@ web-unit:
 	./tools/web/build.sh $(WEB_BUILD) $(JOBS) offroad_unit_tests
 	./tests/web/run_unit.sh $(WEB_BUILD) 2
 
-# The browser tests: Debian's chromium as a phone, driven by playwright-core (run `make web` first).
+# The browser tests: Debian's chromium as a phone, driven by playwright-core (run `make web` first),
+# one browser at a time.
 web-test:
 	@./tools/install_deps.sh web
 	cd tests/web && npm ci --no-audit --no-fund
-	cd tests/web && OFFROAD_SITE=$(abspath $(WEB_BUILD))/site node --test phone.test.mjs
+	cd tests/web && OFFROAD_SITE=$(abspath $(WEB_BUILD))/site node --test --test-concurrency=1 \
+	    phone.test.mjs storage.test.mjs tilt.test.mjs

@@ -14,7 +14,7 @@
 
 namespace app {
 
-bool WebGame::Open() {
+bool WebGame::Open(const WebGameOptions& options) {
     platform::sdl::FrontEndSettings settings;
     const glm::ivec2 page = platform::web::PageSize();
     settings.window.width = page.x;
@@ -44,6 +44,17 @@ bool WebGame::Open() {
     // SDL opens no sensor in the browser: the tilt comes from the page's orientation events.
     engine::Input::SetSource(std::make_shared<platform::web::WebTilt>(engine::Input::Source()));
     engine::Application::SetUrlOpener(&platform::web::OpenInNewTab);
+    if (options.autopilot) {
+        AutopilotSettings pilot;
+        pilot.levels = options.levels;
+        mPilot.emplace(pilot);
+        // The page has no process to end: a finished or failed autopilot stops playing and the
+        // game stays on the screen where it left off.
+        mEngine->AddFrameBeginHook([this] {
+            if (!mPilot->Done() && !mPilot->Failed())
+                mPilot->Step();
+        });
+    }
     if (!mEngine->Start(0)) {
         engine::Log::Error("the boot scene could not be opened");
         return false;

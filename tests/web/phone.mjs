@@ -63,3 +63,119 @@ export async function launchPhone(profile, extra = {}) {
     ...extra,
   });
 }
+
+// Scene changes are in the game's log, which reaches the page's console.
+export function sceneActive(page, pattern) {
+  return page.waitForEvent("console", {
+    predicate: (m) => /scene \d+ active/.test(m.text()) && pattern.test(m.text()),
+    timeout: 120000,
+  });
+}
+
+/// Opens the site as the phone on that profile and waits for the menu; init (a function) runs in
+/// the page before the page's own script. Resolves to { context, page }.
+export async function openGame(url, profile, init) {
+  const context = await launchPhone(profile);
+  // What the page must find changed before its own script runs (a browser that refuses storage).
+  if (init) await context.addInitScript(init);
+  const page = context.pages()[0] || (await context.newPage());
+  const menu = sceneActive(page, /MainMenu/);
+  await page.goto(url);
+  await menu;
+  // The menu's fade-in.
+  await page.waitForTimeout(1500);
+  return { context, page };
+}
+
+// Runs fn over the screenshot's pixels in a blank page of the same browser: { width, height,
+// data (RGBA) } in device pixels, plus the CSS-to-device scale.
+export async function judge(page, fn, arg) {
+  const png = (await page.screenshot({ timeout: 60000 })).toString("base64");
+  const blank = await page.context().newPage();
+  try {
+    return await blank.evaluate(async ([png, source, arg]) => {
+      const image = new Image();
+      image.src = "data:image/png;base64," + png;
+      await image.decode();
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const g = canvas.getContext("2d");
+      g.drawImage(image, 0, 0);
+      const pixels = g.getImageData(0, 0, image.width, image.height);
+      return new Function("return " + source)()(pixels, arg);
+    }, [png, fn.toString(), arg]);
+  } finally {
+    await blank.close();
+  }
+}
+
+// Holds a finger on a point for the given time (CSS pixels), through the DevTools protocol.
+export async function hold(page, points, milliseconds) {
+  const cdp = await page.context().newCDPSession(page);
+  const touchPoints = points.map(([x, y], id) => ({ x, y, id }));
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints });
+  await page.waitForTimeout(milliseconds);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await cdp.detach();
+}
+
+// The menu's orange buttons in the left column, top to bottom, as device-pixel boxes, each with
+// the box of the light label pixels found in its columns between it and its neighbours.
+export function menuButtons(pixels) {
+  const { width, height, data } = pixels;
+  const at = (x, y) => { const i = 4 * (y * width + x); return [data[i], data[i + 1], data[i + 2]]; };
+  const orange = ([r, g, b]) => r > 200 && g > 110 && g < 170 && b < 80;
+  const light = ([r, g, b]) => r > 225 && g > 225 && b > 225;
+  // The column through the buttons: the first from the left with the most orange pixels.
+  let best = 0, column = 0;
+  for (let x = 0; x < width / 2; x += 2) {
+    let n = 0;
+    for (let y = 0; y < height; y++) if (orange(at(x, y))) n++;
+    if (n > best) { best = n; column = x; }
+  }
+  const rows = [];
+  for (let y = 0; y < height; y++) {
+    if (orange(at(column, y))) {
+      if (rows.length && rows[rows.length - 1].y1 === y - 1) rows[rows.length - 1].y1 = y;
+      else rows.push({ y0: y, y1: y });
+    }
+  }
+  const buttons = rows.filter((r) => r.y1 - r.y0 > 10).map(({ y0, y1 }) => {
+    // A row above the label: the button's own width.
+    const row = y0 + Math.round((y1 - y0) / 8);
+    let x0 = column, x1 = column;
+    while (x0 > 0 && orange(at(x0 - 1, row))) x0--;
+    while (x1 < width - 1 && orange(at(x1 + 1, row))) x1++;
+    return { x0, x1, y0, y1 };
+  });
+  // Light pixels in each button's columns, from halfway to the button above to halfway to the one below.
+  return buttons.map((b, i) => {
+    const top = i > 0 ? (buttons[i - 1].y1 + b.y0) >> 1 : Math.max(0, b.y0 - 20);
+    const bottom = i + 1 < buttons.length ? (b.y1 + buttons[i + 1].y0) >> 1 : Math.min(height - 1, b.y1 + 20);
+    let lx0 = width, lx1 = -1, ly0 = height, ly1 = -1, count = 0;
+    for (let y = top; y <= bottom; y++) {
+      for (let x = b.x0 - 10; x <= b.x1 + 10; x++) {
+        if (x < 0 || x >= width || !light(at(x, y))) continue;
+        count++;
+        lx0 = Math.min(lx0, x); lx1 = Math.max(lx1, x); ly0 = Math.min(ly0, y); ly1 = Math.max(ly1, y);
+      }
+    }
+    return { ...b, label: { x0: lx0, x1: lx1, y0: ly0, y1: ly1, count } };
+  });
+}
+
+// The level list's own START: its rightmost orange button at the bottom (device pixels).
+export function levelListStart(pixels) {
+  const { width, height, data } = pixels;
+  let x0 = width, x1 = -1, y0 = height, y1 = -1;
+  for (let y = Math.round(height * 0.75); y < height; y++) for (let x = Math.round(width * 0.65); x < width; x++) {
+    const i = 4 * (y * width + x);
+    if (data[i] > 200 && data[i + 1] > 110 && data[i + 1] < 170 && data[i + 2] < 80) {
+      x0 = Math.min(x0, x); x1 = Math.max(x1, x); y0 = Math.min(y0, y); y1 = Math.max(y1, y);
+    }
+  }
+  return { x0, x1, y0, y1 };
+}
+
+/// The middle of a device-pixel box, in CSS pixels.
+export const centre = (box) => [(box.x0 + box.x1) / 2 / phone.deviceScaleFactor,
+                                (box.y0 + box.y1) / 2 / phone.deviceScaleFactor];

@@ -74,6 +74,8 @@
   const store = {
     persistent: false,
     busy: false,
+    // Copies that reached IndexedDB: the tests wait on it before they reload.
+    copies: 0,
     waiting: [],
     // Carries the folder to IndexedDB; done(ok) is called once a copy begun after this call ends.
     sync(done) {
@@ -87,6 +89,7 @@
       const answering = this.waiting.splice(0);
       FS.syncfs(false, (error) => {
         this.busy = false;
+        if (!error) this.copies++;
         if (error) {
           console.warn("saving to IndexedDB failed:", error);
           tellOnce("Progress could not be saved in this browser (storage full?). It lasts this session only.");
@@ -113,7 +116,18 @@
   document.addEventListener("visibilitychange", () => { if (document.hidden) store.sync(null); });
   window.addEventListener("pagehide", () => store.sync(null));
 
+  // The tests' way through a level, as the desktop's --autopilot: ?autopilot&levels=N. The address
+  // drops it at once, so a reload is the player's own game again.
+  const query = new URLSearchParams(location.search);
+  const gameArguments = [];
+  if (query.has("autopilot")) {
+    gameArguments.push("--autopilot");
+    if (query.has("levels")) gameArguments.push("--levels", query.get("levels"));
+    history.replaceState(null, "", location.pathname);
+  }
+
   self.Module = {
+    arguments: gameArguments,
     canvas: document.getElementById("canvas"),
     offroadStore: store,
     preRun: [mountStore],
