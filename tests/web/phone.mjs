@@ -88,9 +88,10 @@ export async function openGame(url, profile, init) {
 }
 
 // Runs fn over the screenshot's pixels in a blank page of the same browser: { width, height,
-// data (RGBA) } in device pixels, plus the CSS-to-device scale.
-export async function judge(page, fn, arg) {
-  const png = (await page.screenshot({ timeout: 60000 })).toString("base64");
+// data (RGBA) } in device pixels, plus the CSS-to-device scale. A screenshot taken before (a PNG
+// buffer) may be given instead of taking one now.
+export async function judge(page, fn, arg, shot) {
+  const png = (shot || (await page.screenshot({ timeout: 60000 }))).toString("base64");
   const blank = await page.context().newPage();
   try {
     return await blank.evaluate(async ([png, source, arg]) => {

@@ -19,8 +19,10 @@ function arrowPointing(pixels) {
     for (let x = Math.round(width * 0.3); x < width * 0.7; x++) {
       const i = 4 * (y * width + x);
       const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
-      const warm = r > 200 && b < 100;
-      const part = warm && g > 0.4 * r && g < 0.75 * r ? head : warm && g > 0.8 * r ? shaft : null;
+      // Lit or in shade: orange and yellow by their proportions, apart from the grey ground, the
+      // sky, the trees and the gate's red posts.
+      const warm = r > 120 && b < 0.35 * r && g <= 1.05 * r;
+      const part = warm && g > 0.35 * r && g < 0.8 * r ? head : warm && g > 0.85 * r ? shaft : null;
       if (part) { part.x += x; part.y += y; part.n++; }
     }
   }
@@ -39,7 +41,7 @@ function rightEdgeDown(angle, degrees) {
   }
 }
 
-test("in tilt mode the phone's tilt steers the vehicle, each way, and a level phone drives straight", async () => {
+test("in tilt mode the phone's tilt steers the vehicle, each way, and a level phone drives straight", async (t) => {
   const { context, page } = await openGame(server.url, profileFolder());
   const { width, height } = phone.viewport;
   try {
@@ -69,21 +71,29 @@ test("in tilt mode the phone's tilt steers the vehicle, each way, and a level ph
     const angle = await page.evaluate(() => (screen.orientation ? screen.orientation.angle : 0));
     const cdp = await context.newCDPSession(page);
     const gas = [[width * 0.93, height * 0.8]];
+    const level = { alpha: 0, beta: 0, gamma: 0 };
+    // Drives with the phone held so for a while, then levels it and takes the picture at once (the
+    // pictures are judged afterwards: judging takes longer than a turn).
     const drive = async (orientation, milliseconds) => {
       await cdp.send("DeviceOrientation.setDeviceOrientationOverride", orientation);
       await hold(page, gas, milliseconds);
-      return judge(page, arrowPointing);
+      await cdp.send("DeviceOrientation.setDeviceOrientationOverride", level);
+      return page.screenshot();
     };
-    const level = await drive({ alpha: 0, beta: 0, gamma: 0 }, 2000);
-    const right = await drive(rightEdgeDown(angle, 25), 2500);
-    const left = await drive(rightEdgeDown(angle, -25), 3500);
-    for (const seen of [level, right, left]) assert.ok(seen.found, `the guide arrow is seen: ${JSON.stringify(seen)}`);
-    // Level: the checkpoint stays ahead; right: the vehicle turned right, so the checkpoint lies
-    // to its left; left again: it turned back past straight.
-    assert.ok(Math.abs(level.across) < level.up, `straight on a level phone: ${JSON.stringify(level)}`);
-    assert.ok(right.across < -Math.abs(level.across), `a right tilt turns right: ${JSON.stringify({ level, right })}`);
-    assert.ok(left.across > right.across + Math.abs(right.across) / 2,
-              `a left tilt turns left: ${JSON.stringify({ right, left })}`);
+    const shots = [await drive(level, 2000), await drive(rightEdgeDown(angle, 20), 1500),
+                   await drive(rightEdgeDown(angle, -20), 3000)];
+    const seen = [];
+    for (const shot of shots) seen.push(await judge(page, arrowPointing, null, shot));
+    const text = JSON.stringify(seen);
+    assert.ok(seen.every((s) => s.found), `the guide arrow is seen: ${text}`);
+    // The arrow's angle from straight ahead, degrees, positive with the checkpoint to the right.
+    const [straight, afterRight, afterLeft] = seen.map((s) => (Math.atan2(s.across, s.up) * 180) / Math.PI);
+    t.diagnostic(`arrow angles: level ${straight.toFixed(1)}, after right ${afterRight.toFixed(1)}, ` +
+                 `after left ${afterLeft.toFixed(1)} degrees`);
+    assert.ok(Math.abs(straight) < 20, `straight on a level phone: ${text}`);
+    // Turned right, the checkpoint lies to the left; turned left again, it comes back round.
+    assert.ok(afterRight < -20, `a right tilt turns right: ${text}`);
+    assert.ok(afterLeft > afterRight + 20, `a left tilt turns left: ${text}`);
   } finally {
     await page.screenshot({ path: "web-tilt-last.png" }).catch(() => {});
     await context.close();
