@@ -7,6 +7,7 @@
 #include "app/run_script.h"
 #include "app/scripted_screenshots.h"
 #include "content/build_list.h"
+#include "content/content_paths.h"
 #include "engine/core/engine_loop.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
@@ -23,6 +24,7 @@ int RunWindowed(const RunOptions& options) {
     desktop.window.fullscreen = options.fullscreen;
     desktop.window.vsync = options.vsync;
     desktop.stats = options.stats;
+    desktop.font = platform::interface::FontAtlasSettings::InFolder(content::FontDir());
     desktop.screenshotFolder = options.dataDir;
     // A script runs on whatever window has the focus.
     desktop.suspendOnFocusLoss =

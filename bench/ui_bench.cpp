@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/build_list.h"
+#include "content/content_paths.h"
 #include "engine/core/engine_loop.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
@@ -38,7 +39,7 @@ struct Menu {
         for (int i = 0; i < 1200 && engine->Scenes().ActiveBuildIndex() != 1; ++i)
             engine->RunFrames(1);
         engine->RunFrames(30);
-        atlas.Load();
+        atlas.Load(FontAtlasSettings::InFolder(content::FontDir()));
     }
     ~Menu() {
         engine.reset();

@@ -61,4 +61,8 @@ const std::filesystem::path& ContentDir() {
     return dir;
 }
 
+std::filesystem::path FontDir() {
+    return ContentDir() / "fonts";
+}
+
 }  // namespace content

@@ -11,6 +11,9 @@ namespace content {
 /// holds a levels folder. Falls back to ./content. Found once and kept.
 const std::filesystem::path& ContentDir();
 
+/// The folder of the interface's faces and their licence, inside the content folder.
+std::filesystem::path FontDir();
+
 /// The folder the running executable lies in (empty when the system does not say).
 std::filesystem::path ExecutableDir();
 

@@ -12,8 +12,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Offroad developers <offroad@example.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The interface font is the system's; a GL ES driver draws the window (not needed by headless runs).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# The interface's faces are part of the content; a GL ES driver draws the window (not needed by
+# headless runs).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl-mesa0, libgl1-mesa-dri")
 
 if(CMAKE_CROSSCOMPILING)

@@ -2,11 +2,12 @@
 # Installs the Debian packages the build needs, only those that are missing. With "arm64": the cross
 # compiler, linker and emulator of the 64-bit ARM build instead (its libraries go into a sysroot).
 # With "web": the packaged Emscripten and its optimiser, dpkg-source and Tcl (to unpack the library
-# sources and make SQLite's one-file source), Debian's chromium for the browser tests, and npm where
-# no npm came with Node.js (without recommended packages: chromium's would pull in a desktop).
+# sources and make SQLite's one-file source), Debian's chromium for the browser tests with a face for
+# the page's own text (the game's faces are in its content folder), and npm where no npm came with
+# Node.js (without recommended packages: chromium's would pull in a desktop).
 set -e
 PACKAGES="build-essential cmake pkg-config libbullet-dev libsqlite3-dev libpng-dev zlib1g-dev libglm-dev \
-nlohmann-json3-dev libsdl2-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev fonts-dejavu-core \
+nlohmann-json3-dev libsdl2-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev \
 libopenal-dev libsndfile1-dev libegl-dev libgles-dev libgl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth xdotool clang libclang-rt-14-dev"
 RECOMMENDS=""
 [ "${1:-}" = arm64 ] && PACKAGES="clang binutils-aarch64-linux-gnu qemu-user-static"

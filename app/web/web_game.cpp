@@ -2,6 +2,7 @@
 
 #include "app/desktop_services.h"
 #include "content/build_list.h"
+#include "content/content_paths.h"
 #include "engine/app/application.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
@@ -21,6 +22,7 @@ bool WebGame::Open() {
     // The browser paces the frames; a hidden page is the minimised window.
     settings.window.vsync = false;
     settings.suspendOnFocusLoss = false;
+    settings.font = platform::interface::FontAtlasSettings::InFolder(content::FontDir());
     settings.screenshotFolder = platform::web::WebFiles::DataDir();
     if (!mFrontEnd.Open(settings)) {
         platform::web::TellPage("no-gl");

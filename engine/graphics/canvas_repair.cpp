@@ -135,6 +135,26 @@ void CanvasRepair::Prepare(RenderTexture& canvas, const std::shared_ptr<const Te
     });
 }
 
+void CanvasRepair::Fill(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture) {
+    if (!picture || picture.get() == &canvas) {
+        return;
+    }
+    // An 8-bit picture samples to finite texels only. A canvas may hold others (a repaired texel
+    // equal to such a sample need not stay as it is) and is compared instead.
+    if (picture->Kind() != TextureKind::Image) {
+        CanvasDrawing::Copy(*picture, canvas);
+        Prepare(canvas, picture);
+        return;
+    }
+    Follow(canvas, picture);
+    CanvasDrawing::Copy(*picture, canvas);
+    const int allTiles = canvas.TilesX() * canvas.TilesY();
+    (void)canvas.DirtyTiles();
+    for (int i = 0; i < allTiles; ++i) {
+        canvas.ForgetTile(i);
+    }
+}
+
 void CanvasRepair::Draw(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture,
                         const Material& material) {
     if (!picture) {

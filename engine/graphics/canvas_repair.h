@@ -23,6 +23,10 @@ public:
     /// canvas that already equals it (say, right after the picture was copied in), so the first
     /// repair draw costs no more than the next ones. Optional; Draw does it when needed.
     void Prepare(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture);
+    /// Draws `picture` over the whole of `canvas` (as CanvasDrawing::Copy does) and records every
+    /// tile clean without resampling it: a whole draw gives each tile the texels its own resample
+    /// would, so the picture is resampled later only for the tiles that marks reach.
+    void Fill(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture);
     /// One repair draw of `picture` over the whole of `canvas` through `material`.
     void Draw(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture, const Material& material);
 

@@ -1,6 +1,7 @@
 #include "engine/physics/shared_bvh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -52,7 +53,11 @@ std::shared_ptr<btOptimizedBvh> SharedBvh(const std::vector<glm::vec3>& position
     }
     // As btBvhTriangleMeshShape builds its own: quantized, over the mesh's brute-force bounds.
     btVector3 low, high;
-    mesh.calculateAabbBruteForce(low, high);
+    if (mesh.hasPremadeAabb()) {
+        mesh.getPremadeAabb(&low, &high);
+    } else {
+        mesh.calculateAabbBruteForce(low, high);
+    }
     // Bullet's own aligned allocation (the class's operator new), released by its operator delete.
     std::shared_ptr<btOptimizedBvh> bvh(new btOptimizedBvh());
     bvh->build(&mesh, true, low, high);
@@ -71,6 +76,33 @@ std::shared_ptr<btOptimizedBvh> SharedBvh(const std::vector<glm::vec3>& position
         }
     }
     return bvh;
+}
+
+bool TriangleBounds(const std::vector<glm::vec3>& positions, const std::vector<int>& indices, btVector3& low,
+                    btVector3& high) {
+    if (indices.empty()) {
+        return false;
+    }
+    glm::vec3 least = positions[static_cast<std::size_t>(indices.front())];
+    glm::vec3 most = least;
+    bool finite = true;
+    for (const int index : indices) {
+        const glm::vec3& p = positions[static_cast<std::size_t>(index)];
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+        least = glm::min(least, p);
+        most = glm::max(most, p);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        if (least[axis] == 0.0f || most[axis] == 0.0f) {
+            return false;
+        }
+    }
+    if (!finite) {
+        return false;
+    }
+    low.setValue(least.x, least.y, least.z);
+    high.setValue(most.x, most.y, most.z);
+    return true;
 }
 
 }  // namespace engine::detail

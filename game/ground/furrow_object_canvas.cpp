@@ -46,11 +46,16 @@ void Furrow_Object::SetUpTextureMode(std::shared_ptr<engine::Material> material)
         return;
     }
     mTrackMaterial->SetTexture("_DispTex", mRenderTex);
+    const bool repairs = frw_SurfaceRepairShader && frw_CanvasRepairCopy;
+    // Recorded clean now, at set-up, so the first repair of the race touches only what was marked.
+    if (repairs && frw_Canvas == frw_CanvasRepairCopy) {
+        mCanvasRepair.Fill(*mRenderTex, frw_CanvasRepairCopy);
+        return;
+    }
     if (frw_Canvas) {
         engine::CanvasDrawing::Copy(*frw_Canvas, *mRenderTex);
     }
-    // Found clean now, at set-up, so the first repair of the race touches only what was marked.
-    if (frw_SurfaceRepairShader && frw_CanvasRepairCopy) {
+    if (repairs) {
         mCanvasRepair.Prepare(*mRenderTex, frw_CanvasRepairCopy);
     }
 }

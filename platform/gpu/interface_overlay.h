@@ -16,6 +16,8 @@ public:
     /// False (logged) when the interface cannot be drawn.
     bool Initialise(GlFlavour flavour, GpuResources& resources) { return mUi.Initialise(flavour, resources); }
     void Release() { mUi.Release(); }
+    /// The faces the first Initialise reads.
+    void UseFont(const interface::FontAtlasSettings& font) { mUi.UseFont(font); }
     /// Lines drawn at the top left over everything; none hides them.
     void SetStatsLines(std::vector<std::string> lines) { mStatsLines = std::move(lines); }
 

@@ -9,64 +9,23 @@
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
 #include "platform/gpu/gl.h"
+#include "platform/gpu/pass_state.h"
 
 namespace platform::gpu {
 
 namespace {
 
-/// The GL state the interface pass changes, put back afterwards so the 3D renderer finds its own.
-class SavedState {
-public:
-    SavedState() {
-        mBlend = glIsEnabled(GL_BLEND);
-        mDepth = glIsEnabled(GL_DEPTH_TEST);
-        mCull = glIsEnabled(GL_CULL_FACE);
-        mScissor = glIsEnabled(GL_SCISSOR_TEST);
-        glGetIntegerv(GL_CURRENT_PROGRAM, &mProgram);
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &mVertexArray);
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &mArrayBuffer);
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &mActiveTexture);
-        glActiveTexture(GL_TEXTURE0);
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &mTexture);
-        glGetIntegerv(GL_BLEND_SRC_RGB, &mBlendSrcRgb);
-        glGetIntegerv(GL_BLEND_DST_RGB, &mBlendDstRgb);
-        glGetIntegerv(GL_BLEND_SRC_ALPHA, &mBlendSrcAlpha);
-        glGetIntegerv(GL_BLEND_DST_ALPHA, &mBlendDstAlpha);
-        glGetIntegerv(GL_VIEWPORT, mViewport);
-        GLboolean depthMask = GL_TRUE;
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-        mDepthMask = depthMask;
-    }
-    ~SavedState() {
-        Set(GL_BLEND, mBlend);
-        Set(GL_DEPTH_TEST, mDepth);
-        Set(GL_CULL_FACE, mCull);
-        Set(GL_SCISSOR_TEST, mScissor);
-        glBlendFuncSeparate(static_cast<GLenum>(mBlendSrcRgb), static_cast<GLenum>(mBlendDstRgb),
-                            static_cast<GLenum>(mBlendSrcAlpha), static_cast<GLenum>(mBlendDstAlpha));
-        glDepthMask(mDepthMask);
-        glViewport(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(mTexture));
-        glActiveTexture(static_cast<GLenum>(mActiveTexture));
-        glBindVertexArray(static_cast<GLuint>(mVertexArray));
-        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(mArrayBuffer));
-        glUseProgram(static_cast<GLuint>(mProgram));
-    }
-    SavedState(const SavedState&) = delete;
-    SavedState& operator=(const SavedState&) = delete;
-
-private:
-    static void Set(GLenum cap, GLboolean on) {
-        if (on)
-            glEnable(cap);
-        else
-            glDisable(cap);
-    }
-    GLboolean mBlend, mDepth, mCull, mScissor, mDepthMask;
-    GLint mProgram = 0, mVertexArray = 0, mArrayBuffer = 0, mActiveTexture = 0, mTexture = 0;
-    GLint mBlendSrcRgb = 0, mBlendDstRgb = 0, mBlendSrcAlpha = 0, mBlendDstAlpha = 0;
-    GLint mViewport[4] = {};
-};
+// Overlays start from the state the scene renderer hands them (SceneRenderer::Render), and every
+// pass there sets its own whole state: the interface pass puts that hand-over state back instead
+// of asking GL what was set. In a browser each such question is a round trip that waits for the
+// GPU to catch up, which cost more than the rest of a menu frame.
+void LeaveOverlayState() {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+    PassState{.depthTest = false, .blend = true}.Apply();
+}
 
 }  // namespace
 
@@ -181,7 +140,6 @@ void UiRenderer::Submit(Layer& layer, int framebufferWidth, int framebufferHeigh
     const int quads = mBatcher.QuadCount();
     mStats.quads += quads;
     if (quads > 0) {
-        SavedState saved;
         glViewport(0, 0, framebufferWidth, framebufferHeight);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -225,6 +183,7 @@ void UiRenderer::Submit(Layer& layer, int framebufferWidth, int framebufferHeigh
             ++mStats.drawCalls;
         }
         glBindSampler(0, 0);
+        LeaveOverlayState();
     }
     mStats.gpuBytes = mAtlasBytes + mWidgets.capacity + mLines.capacity +
                       static_cast<std::uint64_t>(mIndexQuads) * 6 * sizeof(std::uint32_t);

@@ -50,7 +50,8 @@ struct UiRendererSettings {
 /// Draws the active scene's widgets over the 3D picture, after the 3D pass, into the bound
 /// framebuffer: all quads of a frame go into one vertex buffer and are drawn in a few calls (solid
 /// shapes and text share the font atlas; a picture breaks the run). Without the font file texts
-/// are left out (one error line) and everything else is drawn.
+/// are left out (one error line) and everything else is drawn. It starts from and leaves behind the
+/// state the scene renderer hands its overlays, without asking GL for it.
 class UiRenderer {
 public:
     explicit UiRenderer(UiRendererSettings settings = {});
@@ -62,6 +63,8 @@ public:
     /// through `resources`, the cache the scene's textures use too (it must outlive the
     /// renderer's use). False (logged) when the shader cannot be built; Draw then does nothing.
     bool Initialise(GlFlavour flavour, GpuResources& resources);
+    /// The faces the first Initialise reads (in place of the settings' own).
+    void UseFont(const interface::FontAtlasSettings& font) { mSettings.font = font; }
     /// Draws every active widget of the scene, in hierarchy order, for a framebuffer of that size.
     /// Starts the frame's counters.
     void Draw(const engine::Scene& scene, int framebufferWidth, int framebufferHeight);

@@ -78,12 +78,24 @@ const std::u32string& FontAtlas::Characters() {
     return characters;
 }
 
+FontAtlasSettings FontAtlasSettings::InFolder(const std::filesystem::path& folder) {
+    FontAtlasSettings settings;
+    settings.regularPath = (folder / "DejaVuSans.ttf").string();
+    settings.boldPath = (folder / "DejaVuSans-Bold.ttf").string();
+    return settings;
+}
+
 bool FontAtlas::Load(const FontAtlasSettings& settings) {
     mSettings = settings;
     mLoaded = false;
     mPixels.clear();
     const std::string* paths[2] = {&settings.regularPath, &settings.boldPath};
     for (int i = 0; i < 2; ++i) {
+        if (paths[i]->empty()) {
+            engine::Log::Error("no font file named: texts are not drawn");
+            mFaces = {};
+            return false;
+        }
         auto face = std::make_unique<Face>();
         std::string error;
         if (!ReadFont(*paths[i], face->data, face->tables, error) ||

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,13 +17,18 @@ namespace platform::interface {
 
 /// Where the faces come from and how finely their glyphs are baked.
 struct FontAtlasSettings {
-    std::string regularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::string boldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    /// The faces' files. The game ships its own in the content folder (InFolder); none named reads
+    /// as a missing font.
+    std::string regularPath;
+    std::string boldPath;
     /// Em size the distance fields are baked at; texts of any size are drawn from them.
     float bakeEm = 32.0f;
     /// Pixels of distance field around each glyph (how far the field reaches from the outline).
     int padding = 4;
     int atlasWidth = 1024;
+
+    /// The shipped regular and bold faces in that folder.
+    static FontAtlasSettings InFolder(const std::filesystem::path& folder);
 };
 
 /// One baked glyph. Box and advance are in bake pixels relative to the pen on the baseline, y up;

@@ -28,6 +28,7 @@ bool FrontEnd::Open(const FrontEndSettings& settings) {
         return false;
     }
     // The interface is drawn first over the scene; overlays added later go over it.
+    mInterface.UseFont(settings.font);
     if (mInterface.Initialise(mWindow.Flavour(), mRenderer.Resources())) {
         mRenderer.AddOverlay(&mInterface);
     }

@@ -25,6 +25,8 @@ namespace platform::sdl {
 /// Settings of the desktop front end.
 struct FrontEndSettings {
     WindowSettings window;
+    /// The interface's faces (the game's are in its content folder); none named: texts are not drawn.
+    interface::FontAtlasSettings font;
     /// Show the frame's counts over the picture and log them once a second (F3 toggles).
     bool stats = false;
     /// Where F12 writes its screenshots.

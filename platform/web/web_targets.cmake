@@ -20,12 +20,8 @@ set(web_link_options
 
 add_executable(offroad ${CMAKE_SOURCE_DIR}/app/web/web_main.cpp ${CMAKE_SOURCE_DIR}/app/web/web_game.cpp)
 target_link_libraries(offroad PRIVATE offroad_app offroad_web)
-# The content package of the site: the content folder, and the interface's font where the front
-# end reads it.
-set(web_font_dir /usr/share/fonts/truetype/dejavu)
+# The content package of the site: the content folder, the interface's faces with it.
 target_link_options(offroad PRIVATE ${web_link_options}
-                    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/content@/content"
-                    "SHELL:--preload-file ${web_font_dir}/DejaVuSans.ttf@${web_font_dir}/DejaVuSans.ttf"
-                    "SHELL:--preload-file ${web_font_dir}/DejaVuSans-Bold.ttf@${web_font_dir}/DejaVuSans-Bold.ttf")
+                    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/content@/content")
 add_dependencies(offroad offroad_content_files)
 set_target_properties(offroad PROPERTIES SUFFIX ".js")

@@ -17,7 +17,7 @@ deb="$(ls "$scratch"/out/offroad_*.deb)"
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-for needed in libc6 libstdc++6 libsdl2-2.0-0 libopenal1 fonts-dejavu-core; do
+for needed in libc6 libstdc++6 libsdl2-2.0-0 libopenal1; do
     case "$depends" in
     *"$needed"*) ;;
     *) echo "the package does not depend on $needed" && exit 1 ;;
@@ -26,7 +26,8 @@ done
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
-for path in usr/bin/offroad usr/share/offroad/content/levels/level_02.json usr/share/applications/org.offroad.Offroad.desktop \
+for path in usr/bin/offroad usr/share/offroad/content/levels/level_02.json usr/share/offroad/content/fonts/DejaVuSans.ttf \
+    usr/share/offroad/content/fonts/LICENSE usr/share/applications/org.offroad.Offroad.desktop \
     usr/share/icons/hicolor/scalable/apps/org.offroad.Offroad.svg usr/share/metainfo/org.offroad.Offroad.metainfo.xml; do
     [ -e "$root/$path" ] || { echo "the package lacks /$path" && exit 1; }
 done

@@ -9,7 +9,13 @@ here=$(dirname "$(realpath "$0")")
 mkdir -p "$build"
 build=$(realpath "$build")
 . "$here/emscripten_env.sh"
-if [ ! -f "$build/src/fetched" ]; then
+# Sources are needed only for a library not yet built: a prefix carried over from an earlier build
+# (every library's stamp present) needs no fetch.
+libs_built=yes
+for lib in zlib libpng sqlite bullet sndfile sdl2; do
+    [ -f "$build/prefix/stamps/$lib" ] || libs_built=no
+done
+if [ "$libs_built" = no ] && [ ! -f "$build/src/fetched" ]; then
     "$here/fetch_sources.sh" "$build" libsdl2 bullet sqlite3 libpng1.6 zlib libsndfile
     touch "$build/src/fetched"
 fi

@@ -15,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "platform/gpu/ui_renderer.h"
 #include "tests/platform/gpu/offscreen_gl.h"
+#include "tests/platform/interface/shared_atlas.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/temp_prefs.h"
 
@@ -62,6 +63,7 @@ protected:
         if (!mGl->Ok())
             return;
         Screen::SetSize(width, height);
+        mUi.UseFont(testing_support::ShippedFont());
         ASSERT_TRUE(mUi.Initialise(mGl->Flavour(), mResources));
     }
     void TearDown() override {

@@ -52,7 +52,7 @@ engine::ScreenRect Bounds(const std::vector<PlacedGlyph>& glyphs) {
 
 TEST(FontAtlas, EveryCharacterOfTheGamesTextsHasAGlyphInBothFaces) {
     const FontAtlas& atlas = testing_support::SharedAtlas();
-    ASSERT_TRUE(atlas.IsLoaded()) << "the DejaVu fonts are part of the project's packages";
+    ASSERT_TRUE(atlas.IsLoaded()) << "the faces are part of the content folder";
     std::vector<std::string> texts(std::begin(kRuntimeTexts), std::end(kRuntimeTexts));
     for (const auto& vehicle : content::kVehicleCatalog)
         texts.emplace_back(vehicle.name);
@@ -85,7 +85,9 @@ TEST(FontAtlas, AMissingFontFileIsOneErrorAndNoGlyphs) {
     const std::string folder = ::testing::TempDir();
     const std::string fifo = folder + "/font-fifo-" + std::to_string(getpid());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {std::string("/nonexistent/NoSuchFont.ttf"), folder, fifo}) {
+    // No file named at all (settings left at their defaults) reads as missing too.
+    for (const std::string& path :
+         {std::string("/nonexistent/NoSuchFont.ttf"), folder, fifo, std::string()}) {
         engine::LogCapture log;
         FontAtlas atlas;
         FontAtlasSettings settings;

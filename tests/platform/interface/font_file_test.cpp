@@ -13,6 +13,7 @@
 
 #include "engine/log/log.h"
 #include "platform/interface/font_atlas.h"
+#include "tests/platform/interface/shared_atlas.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_prefs.h"
 
@@ -38,7 +39,7 @@ std::pair<size_t, size_t> TableOf(const std::vector<unsigned char>& font, const 
 }
 
 TEST(FontFile, TheShippedFacesPassAndTheirCheckedKerningIsTheRasterizersOwn) {
-    const FontAtlasSettings shipped;
+    const FontAtlasSettings shipped = testing_support::ShippedFont();
     for (const std::string& path : {shipped.regularPath, shipped.boldPath}) {
         SCOPED_TRACE(path);
         const std::vector<unsigned char> font = FontBytesOf(path);
@@ -64,7 +65,7 @@ TEST(FontFile, TheShippedFacesPassAndTheirCheckedKerningIsTheRasterizersOwn) {
 }
 
 TEST(FontAtlas, ADamagedFontIsOneErrorAndNoTextNeverACrash) {
-    const std::vector<unsigned char> good = FontBytesOf(FontAtlasSettings().regularPath);
+    const std::vector<unsigned char> good = FontBytesOf(testing_support::ShippedFont().regularPath);
     ASSERT_GT(good.size(), 100000u);
     // Plain names, not structured bindings: the lambdas below capture them.
     const size_t cmapAt = TableOf(good, "cmap").first;
