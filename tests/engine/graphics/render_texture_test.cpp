@@ -83,7 +83,7 @@ TEST(RenderTexture, CanvasBeyondTheMemoryBudgetFailsCleanly) {
 #define OFFROAD_SANITIZED 1
 #endif
 #endif
-#ifndef OFFROAD_SANITIZED
+#if !defined(OFFROAD_SANITIZED) && GTEST_HAS_DEATH_TEST
 /// In a child process with an address-space limit of 256 MiB, a 1 GiB canvas cannot be had.
 [[noreturn]] void CreateUnderAddressLimit() {
     rlimit limit{256u << 20, 256u << 20};
@@ -103,8 +103,12 @@ TEST(RenderTextureDeathTest, CanvasTheSystemRefusesFailsCleanly) {
         GTEST_SKIP()
             << "under the emulator the address-space limit binds the emulator itself, and the death "
                "test re-executes an arm64 binary, which this machine starts only through the emulator";
+#if GTEST_HAS_DEATH_TEST
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(CreateUnderAddressLimit(), ::testing::ExitedWithCode(0), "");
+#else
+    GTEST_SKIP() << "this platform cannot start a child process";
+#endif
 #endif
 }
 
