@@ -2,7 +2,7 @@
 // the orientation sensor, steers the vehicle; a level phone drives straight.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { serve, profileFolder, openGame, sceneActive, judge, hold, menuButtons, levelListStart, centre, phone }
+import { serve, profileFolder, openGame, sceneActive, judge, menuButtons, levelListStart, centre, phone }
   from "./phone.mjs";
 
 let server;
@@ -26,7 +26,7 @@ function arrowPointing(pixels) {
       if (part) { part.x += x; part.y += y; part.n++; }
     }
   }
-  if (head.n < 50 || shaft.n < 50) return { found: false, head: head.n, shaft: shaft.n };
+  if (head.n < 20 || shaft.n < 20) return { found: false, head: head.n, shaft: shaft.n };
   return { found: true, across: head.x / head.n - shaft.x / shaft.n, up: shaft.y / shaft.n - head.y / head.n };
 }
 
@@ -70,30 +70,39 @@ test("in tilt mode the phone's tilt steers the vehicle, each way, and a level ph
 
     const angle = await page.evaluate(() => (screen.orientation ? screen.orientation.angle : 0));
     const cdp = await context.newCDPSession(page);
-    const gas = [[width * 0.93, height * 0.8]];
     const level = { alpha: 0, beta: 0, gamma: 0 };
-    // Drives with the phone held so for a while, then levels it and takes the picture at once (the
-    // pictures are judged afterwards: judging takes longer than a turn).
-    const drive = async (orientation, milliseconds) => {
+    // The turn while the phone is held so: two pictures one after the other (small ones, in CSS
+    // pixels, to keep them close), once the steering has followed; judged afterwards, since
+    // judging takes longer than a turn.
+    const turning = async (orientation) => {
       await cdp.send("DeviceOrientation.setDeviceOrientationOverride", orientation);
-      await hold(page, gas, milliseconds);
-      await cdp.send("DeviceOrientation.setDeviceOrientationOverride", level);
-      return page.screenshot();
+      await page.waitForTimeout(600);
+      const first = await page.screenshot({ scale: "css" });
+      return [first, await page.screenshot({ scale: "css" })];
     };
-    const shots = [await drive(level, 2000), await drive(rightEdgeDown(angle, 20), 1500),
-                   await drive(rightEdgeDown(angle, -20), 3000)];
+    // GAS held by a finger throughout.
+    const gas = [{ x: width * 0.93, y: height * 0.8, id: 0 }];
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: gas });
+    const pairs = [];
+    try {
+      pairs.push(await turning(level), await turning(rightEdgeDown(angle, 8)), await turning(rightEdgeDown(angle, -8)));
+    } finally {
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    }
+    // The arrow's angle from straight ahead (degrees, positive with the checkpoint to the right),
+    // and how it moved between the two pictures of each pair.
     const seen = [];
-    for (const shot of shots) seen.push(await judge(page, arrowPointing, null, shot));
+    for (const pair of pairs) for (const shot of pair) seen.push(await judge(page, arrowPointing, null, shot));
     const text = JSON.stringify(seen);
     assert.ok(seen.every((s) => s.found), `the guide arrow is seen: ${text}`);
-    // The arrow's angle from straight ahead, degrees, positive with the checkpoint to the right.
-    const [straight, afterRight, afterLeft] = seen.map((s) => (Math.atan2(s.across, s.up) * 180) / Math.PI);
-    t.diagnostic(`arrow angles: level ${straight.toFixed(1)}, after right ${afterRight.toFixed(1)}, ` +
-                 `after left ${afterLeft.toFixed(1)} degrees`);
-    assert.ok(Math.abs(straight) < 20, `straight on a level phone: ${text}`);
-    // Turned right, the checkpoint lies to the left; turned left again, it comes back round.
-    assert.ok(afterRight < -20, `a right tilt turns right: ${text}`);
-    assert.ok(afterLeft > afterRight + 20, `a left tilt turns left: ${text}`);
+    const angles = seen.map((s) => (Math.atan2(s.across, s.up) * 180) / Math.PI);
+    const moved = [0, 1, 2].map((k) => ((angles[2 * k + 1] - angles[2 * k] + 540) % 360) - 180);
+    t.diagnostic(`arrow angles ${angles.map((a) => a.toFixed(1)).join(", ")}; moved by ` +
+                 `${moved.map((a) => a.toFixed(1)).join(", ")} degrees (level, right, left)`);
+    // Turning right, the checkpoint moves to the left of the way ahead; turning left, to the right.
+    assert.ok(Math.abs(angles[0]) < 20 && Math.abs(moved[0]) < 3, `straight on a level phone: ${text}`);
+    assert.ok(moved[1] < -3, `a right tilt turns right: ${text}`);
+    assert.ok(moved[2] > 3, `a left tilt turns left: ${text}`);
   } finally {
     await page.screenshot({ path: "web-tilt-last.png" }).catch(() => {});
     await context.close();
