@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build debug asan fuzz tsan bench arm64 package format web serve web-test bench-web
+.PHONY: play test deps build debug asan fuzz tsan bench arm64 package format web serve web-unit web-test bench-web
 
 deps:
 	@./tools/install_deps.sh
@@ -48,16 +48,28 @@ FUZZ_SECONDS ?= 25
 fuzz:
 	./fuzz/run.sh build-asan $(FUZZ_SECONDS)
 
-# Thread-sanitizer build of the tests that run the deformation worker.
+# Tests the thread sanitizer leaves out, for their time under the checker: the race table, every
+# vehicle on every scene (the address-sanitizer step drives its subset), and the hundred-level run
+# (the plain build's; the sanitizer builds skip it anyway).
+TSAN_EXCLUDE = ^(Races/EveryVehicleEveryScene\.|OffroadBinary\.AllHundredLevels)
+
+# Thread-sanitizer build of the tests: every level, the deformation worker, the row pool, the store's
+# writer thread and the sound, in the tests' own processes and in the game binary they start. The
+# suppressions name only system libraries built without the checker (tests/tsan.supp). Optimised at
+# -O1, as the address build is and as the checker's authors advise for speed.
 tsan: deps
 	cmake --preset tsan
 	cmake --build build-tsan -j $(JOBS) --target offroad_tests
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R 'Worker'
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp" \
+	    ctest --output-on-failure -j $(JOBS) -E '$(TSAN_EXCLUDE)'
 
+# Every benchmark, then every goal line they printed ("met" or "NOT met" beside the measured ratio).
 bench: deps
 	cmake --preset bench
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
+	@: >build-bench/bench.log; for b in build-bench/bench/*_bench; do echo "== $$b" | tee -a build-bench/bench.log; \
+	    $$b 2>&1 | tee -a build-bench/bench.log; done
+	@echo; echo "== Goals of every benchmark"; grep -E "^== |met$$" build-bench/bench.log | grep -B1 -E "met$$" | grep -v -- "^--$$"
 
 format:
 	find engine platform game content app tests bench tools fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i
@@ -88,6 +100,14 @@ web:
 
 serve:
 	node tools/web/serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
+
+# The unit tests built for WebAssembly and run under Node, two processes at once; the tests left out
+# there are named with their reasons in tests/web/unit_skips.txt. Builds the libraries of `make web`
+# first where they are not built yet.
+web-unit:
+	@./tools/install_deps.sh web
+	./tools/web/build.sh $(WEB_BUILD) $(JOBS) offroad_unit_tests
+	./tests/web/run_unit.sh $(WEB_BUILD) 2
 
 # The browser tests: Debian's chromium as a phone, driven by playwright-core (run `make web` first).
 web-test:

@@ -23,6 +23,10 @@ public:
     /// canvas that already equals it (say, right after the picture was copied in), so the first
     /// repair draw costs no more than the next ones. Optional; Draw does it when needed.
     void Prepare(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture);
+    /// Draws `picture` over the whole of `canvas` (as CanvasDrawing::Copy does) and records every
+    /// tile clean without resampling it: a whole draw gives each tile the texels its own resample
+    /// would, so the picture is resampled later only for the tiles that marks reach.
+    void Fill(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture);
     /// One repair draw of `picture` over the whole of `canvas` through `material`.
     void Draw(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture, const Material& material);
 
@@ -41,6 +45,7 @@ private:
     std::uint64_t mPictureVersion = 0;
     int mWidth = 0;
     int mHeight = 0;
+    CanvasFormat mFormat = CanvasFormat::Float32;
     /// Per tile: the picture's texels there as a full draw samples them, or null.
     std::vector<std::shared_ptr<RenderTexture>> mTiles;
     /// Per tile: every resampled texel is finite (only then does a repaired texel equal to its

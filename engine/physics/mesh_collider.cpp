@@ -130,6 +130,12 @@ std::unique_ptr<detail::BuiltShape> MeshCollider::BuildShape(const glm::vec3& lo
     part.m_vertexType = PHY_FLOAT;
     auto mesh = std::make_unique<btTriangleIndexVertexArray>();
     mesh->addIndexedMesh(part, PHY_INTEGER);
+    // Bullet would find the bounds by walking every triangle seven times (the tree's and the
+    // shape's own); where one pass over the indices gives the same bits, the shape takes them.
+    btVector3 boundsLow, boundsHigh;
+    if (detail::TriangleBounds(built->positions, built->indices, boundsLow, boundsHigh)) {
+        mesh->setPremadeAabb(boundsLow, boundsHigh);
+    }
     built->bvh = detail::SharedBvh(built->positions, built->indices, *mesh);
     auto shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true, false);
     shape->setOptimizedBvh(built->bvh.get());

@@ -1,8 +1,11 @@
 #include "engine/physics/shared_bvh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
+
+#include "engine/physics/mesh_tree.h"
 
 namespace engine::detail {
 
@@ -37,6 +40,12 @@ bool Same(const KeptTree& tree, const std::vector<glm::vec3>& positions, const s
            std::memcmp(tree.indices.data(), indices.data(), indices.size() * sizeof(int)) == 0;
 }
 
+bool AllFinite(const std::vector<glm::vec3>& positions) {
+    return std::all_of(positions.begin(), positions.end(), [](const glm::vec3& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    });
+}
+
 }  // namespace
 
 std::shared_ptr<btOptimizedBvh> SharedBvh(const std::vector<glm::vec3>& positions,
@@ -52,10 +61,22 @@ std::shared_ptr<btOptimizedBvh> SharedBvh(const std::vector<glm::vec3>& position
     }
     // As btBvhTriangleMeshShape builds its own: quantized, over the mesh's brute-force bounds.
     btVector3 low, high;
-    mesh.calculateAabbBruteForce(low, high);
+    if (mesh.hasPremadeAabb()) {
+        mesh.getPremadeAabb(&low, &high);
+    } else {
+        mesh.calculateAabbBruteForce(low, high);
+    }
     // Bullet's own aligned allocation (the class's operator new), released by its operator delete.
-    std::shared_ptr<btOptimizedBvh> bvh(new btOptimizedBvh());
-    bvh->build(&mesh, true, low, high);
+    std::shared_ptr<btOptimizedBvh> bvh;
+    if (!indices.empty() && AllFinite(positions)) {
+        auto* tree = new MeshTree();
+        bvh.reset(tree);
+        tree->Build(positions, indices, low, high);
+    } else {
+        // What the engine's build leaves out is what Bullet alone decides: its own build.
+        bvh.reset(new btOptimizedBvh());
+        bvh->build(&mesh, true, low, high);
+    }
     if (indices.size() / 3 < kSmallestKeptTriangles)
         return bvh;
     const std::size_t bytes = bvh->calculateSerializeBufferSize() + positions.size() * sizeof(glm::vec3) +
@@ -71,6 +92,33 @@ std::shared_ptr<btOptimizedBvh> SharedBvh(const std::vector<glm::vec3>& position
         }
     }
     return bvh;
+}
+
+bool TriangleBounds(const std::vector<glm::vec3>& positions, const std::vector<int>& indices, btVector3& low,
+                    btVector3& high) {
+    if (indices.empty()) {
+        return false;
+    }
+    glm::vec3 least = positions[static_cast<std::size_t>(indices.front())];
+    glm::vec3 most = least;
+    bool finite = true;
+    for (const int index : indices) {
+        const glm::vec3& p = positions[static_cast<std::size_t>(index)];
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+        least = glm::min(least, p);
+        most = glm::max(most, p);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        if (least[axis] == 0.0f || most[axis] == 0.0f) {
+            return false;
+        }
+    }
+    if (!finite) {
+        return false;
+    }
+    low.setValue(least.x, least.y, least.z);
+    high.setValue(most.x, most.y, most.z);
+    return true;
 }
 
 }  // namespace engine::detail

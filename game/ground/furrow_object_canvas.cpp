@@ -9,6 +9,7 @@
 #include "engine/graphics/render_texture.h"
 #include "engine/graphics/texture2d.h"
 #include "engine/log/log.h"
+#include "engine/render/quality_settings.h"
 #include "engine/time/time.h"
 #include "game/ground/furrow_object.h"
 
@@ -38,7 +39,10 @@ void DrawOverCanvas(engine::RenderTexture& canvas, const engine::Texture& pictur
 void Furrow_Object::SetUpTextureMode(std::shared_ptr<engine::Material> material) {
     mTrackMaterial = std::move(material);
     const int side = CanvasSide(frw_CanvasQuality);
-    mRenderTex = engine::RenderTexture::Create(side, side);
+    mRenderTex = engine::RenderTexture::Create(
+        side, side,
+        CanvasFormatFor(engine::QualitySettings::GetQualityLevel(),
+                        static_cast<int>(engine::QualitySettings::Names().size())));
     if (!mRenderTex) {
         // The engine has logged why; stamps will report the missing canvas.
         engine::Log::Error("Furrow Object - could not create a " + std::to_string(side) + "x" +
@@ -46,11 +50,16 @@ void Furrow_Object::SetUpTextureMode(std::shared_ptr<engine::Material> material)
         return;
     }
     mTrackMaterial->SetTexture("_DispTex", mRenderTex);
+    const bool repairs = frw_SurfaceRepairShader && frw_CanvasRepairCopy;
+    // Recorded clean now, at set-up, so the first repair of the race touches only what was marked.
+    if (repairs && frw_Canvas == frw_CanvasRepairCopy) {
+        mCanvasRepair.Fill(*mRenderTex, frw_CanvasRepairCopy);
+        return;
+    }
     if (frw_Canvas) {
         engine::CanvasDrawing::Copy(*frw_Canvas, *mRenderTex);
     }
-    // Found clean now, at set-up, so the first repair of the race touches only what was marked.
-    if (frw_SurfaceRepairShader && frw_CanvasRepairCopy) {
+    if (repairs) {
         mCanvasRepair.Prepare(*mRenderTex, frw_CanvasRepairCopy);
     }
 }

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The whole web build into BUILD_DIR: the libraries' sources (once), the libraries for wasm32
-# (once), the game's module, then the site in BUILD_DIR/site.
-# Usage: build.sh BUILD_DIR JOBS [TARGET]   (TARGET: another of the web build's targets, built
-# instead of the game and its site)
+# (once), the game's module, then the site in BUILD_DIR/site. With a TARGET, that target of the
+# web build in place of the module and the site (the Node unit tests: offroad_unit_tests).
+# Usage: build.sh BUILD_DIR JOBS [TARGET]
 set -eu
 build="$1"
 jobs="${2:-4}"

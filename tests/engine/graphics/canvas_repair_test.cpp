@@ -38,14 +38,18 @@ struct RepairCase {
     int canvasSide;
     int pictureSide;
     float opacity;
+    /// The canvas starts through Fill (recorded clean unseen) instead of Copy and Prepare.
+    bool filled;
 };
 
 // Tiles recorded clean are skipped; every draw must still give what a whole pass gives, bit for
 // bit, through stamps, single texels, raw writes outside the record, clears and picture edits.
 TEST(CanvasRepair, GivesTheWholePassBitForBit) {
-    const RepairCase cases[] = {{100, 25, 0.02f}, {256, 256, 0.5f}, {96, 40, 1.0f}, {64, 64, 0.0f}};
+    const RepairCase cases[] = {{100, 25, 0.02f, false}, {256, 256, 0.5f, false}, {96, 40, 1.0f, false},
+                                {64, 64, 0.0f, false},   {100, 25, 0.02f, true},  {200, 33, 0.5f, true},
+                                {64, 64, 1.0f, true}};
     for (const RepairCase& c : cases) {
-        SCOPED_TRACE(c.canvasSide);
+        SCOPED_TRACE(testing::Message() << c.canvasSide << (c.filled ? " filled" : " prepared"));
         const auto picture = Picture(c.pictureSide, 3);
         const auto graphic = canvas_test::Solid(16, 16, {30, 30, 30, 200});
         auto brush = Material::Create(ShaderRegistry::kFurrowBrush);
@@ -53,10 +57,15 @@ TEST(CanvasRepair, GivesTheWholePassBitForBit) {
         repairBrush->SetFloat("_Opacity", c.opacity);
         auto ours = canvas_test::MakeCanvas(c.canvasSide);
         auto whole = canvas_test::MakeCanvas(c.canvasSide);
-        CanvasDrawing::Copy(*picture, *ours);
         CanvasDrawing::Copy(*picture, *whole);
         CanvasRepair repair;
-        repair.Prepare(*ours, picture);
+        if (c.filled) {
+            repair.Fill(*ours, picture);
+            ASSERT_TRUE(SameBits(*ours, *whole)) << "Fill draws what Copy draws";
+        } else {
+            CanvasDrawing::Copy(*picture, *ours);
+            repair.Prepare(*ours, picture);
+        }
         std::mt19937 random(7);
         std::uniform_real_distribution<float> at(-10.0f, static_cast<float>(c.canvasSide));
         for (int round = 0; round < 40; ++round) {
@@ -100,6 +109,13 @@ TEST(CanvasRepair, CostFollowsTheMarks) {
     repair.Prepare(*canvas, picture);
     repair.Draw(*canvas, picture, *repairBrush);
     EXPECT_EQ(repair.LastTiles(), 0) << "a canvas equal to its picture needs no repair";
+    {
+        auto filled = canvas_test::MakeCanvas(256);
+        CanvasRepair fresh;
+        fresh.Fill(*filled, picture);
+        fresh.Draw(*filled, picture, *repairBrush);
+        EXPECT_EQ(fresh.LastTiles(), 0) << "a filled canvas needs no repair";
+    }
 
     // A small stamp across a tile corner: four tiles, until the repair has brought them back.
     auto brush = Material::Create(ShaderRegistry::kFurrowBrush);
@@ -149,3 +165,32 @@ TEST(RenderTexture, ChangedRectAndDirtyTilesFollowEveryWrite) {
 }
 
 }  // namespace
+
+// A canvas kept in bytes repairs by whole steps: a step of a fraction of the way that rounds back
+// to where it was must still move, or old marks would stay a few steps short of the picture for
+// good and their tiles would be repaired at every draw.
+TEST(CanvasRepair, ByteCanvasComesAllTheWayBackToItsPicture) {
+    const auto picture = Picture(64, 5);
+    auto canvas = RenderTexture::Create(128, 128, engine::CanvasFormat::Unorm8);
+    CanvasDrawing::Copy(*picture, *canvas);
+    auto repairBrush = Material::Create(ShaderRegistry::kRepairBrush);
+    repairBrush->SetFloat("_Opacity", 0.15f);
+    CanvasRepair repair;
+    repair.Prepare(*canvas, picture);
+    repair.Draw(*canvas, picture, *repairBrush);
+    EXPECT_EQ(repair.LastTiles(), 0) << "the copied picture is clean at once";
+    const auto clean = CanvasDrawing::ReadBack(*canvas);
+
+    auto brush = Material::Create(ShaderRegistry::kFurrowBrush);
+    brush->SetFloat("_Height", 0.6f);
+    CanvasDrawing(*canvas).DrawTexture({20.0f, 20.0f, 50.0f, 30.0f},
+                                       *canvas_test::Solid(4, 4, {0, 0, 0, 255}), *brush);
+    int draws = 0;
+    do {
+        repair.Draw(*canvas, picture, *repairBrush);
+        ++draws;
+    } while (repair.LastTiles() > 0 && draws < 200);
+    EXPECT_LT(draws, 60);
+    const auto back = CanvasDrawing::ReadBack(*canvas);
+    EXPECT_TRUE(std::equal(back->Pixels().begin(), back->Pixels().end(), clean->Pixels().begin()));
+}
