@@ -30,7 +30,7 @@ debug: deps
 # Tests that make a GL context in their own process. Mesa's driver threads allocate memory the driver
 # still holds when it is unloaded at exit, which the leak checker reports without a stack it could be
 # told to ignore; these tests run with address checks but without the leak check.
-GL_CONTEXT_TESTS = ^(SdlWindow|SceneRendererTest|SoftGroundDrawingTest|UiDrawing|FrontEnd)\.
+GL_CONTEXT_TESTS = ^(SdlWindow|SceneRendererTest|SoftGroundDrawingTest|GroundLookDrawingTest|UiDrawing|FrontEnd)\.
 
 # Address and undefined-behaviour sanitizer build of the tests, with clang, which also builds the
 # fuzz targets (fuzz/) in the same folder. Optimised at -O1, as the address checker advises: the
