@@ -7,6 +7,7 @@
 #include "app/autopilot.h"
 #include "engine/core/engine_loop.h"
 #include "platform/sdl/front_end.h"
+#include "platform/web/web_drawing_buffer.h"
 
 namespace app {
 
@@ -34,6 +35,7 @@ public:
 
 private:
     platform::sdl::FrontEnd mFrontEnd;
+    platform::web::WebDrawingBuffer mDrawingBuffer;
     std::unique_ptr<engine::Engine> mEngine;
     std::optional<Autopilot> mPilot;
     std::chrono::steady_clock::time_point mLast;
