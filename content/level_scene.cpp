@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "content/backdrop.h"
 #include "content/content_paths.h"
 #include "content/driving_controls_ui.h"
 #include "content/fade_overlay.h"
 #include "content/fine_print_pool.h"
 #include "content/focus_content.h"
 #include "content/ground_content.h"
+#include "content/ground_look.h"
 #include "content/looks/race_looks.h"
 #include "content/map_edge.h"
 #include "content/scene_action.h"
@@ -23,6 +25,7 @@
 #include "content/world_content.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/graphics/mesh_renderer.h"
 #include "engine/input/key_code.h"
 #include "engine/log/log.h"
 #include "engine/physics/box_collider.h"
@@ -98,9 +101,10 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     setup.AdsCoinText = build.Label("AdsCoinText", topLeft, {20, 580}, line, "Ads Coin: 0");
     // The route read-out: where the player is on the route, big enough to read at a glance.
     auto* routeHud = raceScreen->AddComponent<game::RouteHud>();
-    engine::Text* level = build.Label("RouteLevel", topRight, {780, 660}, {340, 40}, "Level");
-    engine::Text* checkpoint = build.Label("RouteCheckpoint", topRight, {780, 604}, {340, 52}, "");
-    engine::Text* distance = build.Label("RouteDistance", topRight, {780, 556}, {340, 48}, "");
+    // Wide enough for "checkpoint 12/20" on one line at its size.
+    engine::Text* level = build.Label("RouteLevel", topRight, {660, 660}, {460, 40}, "Level");
+    engine::Text* checkpoint = build.Label("RouteCheckpoint", topRight, {660, 604}, {460, 52}, "");
+    engine::Text* distance = build.Label("RouteDistance", topRight, {660, 556}, {460, 48}, "");
     engine::Text* speed = build.Label("RouteSpeed", topLeft, {20, 520}, {300, 52}, "0 km/h");
     for (engine::Text* text : {level, checkpoint, distance}) {
         text->alignment = engine::TextAnchor::MiddleRight;
@@ -359,7 +363,12 @@ std::filesystem::path LevelLayoutFile(int buildIndex) {
 
 void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout, const Terrain& terrain) {
     RaceParts parts = BuildRaceParts(scene);
-    AddTerrain(scene, terrain, layout.terrain.colour);
+    engine::GameObject* ground = AddTerrain(scene, terrain, layout.terrain.colour);
+    if (auto* renderer = ground->GetComponent<engine::MeshRenderer>();
+        renderer && renderer->SharedMaterial()) {
+        DressGround(*renderer->SharedMaterial(), GroundLookOf(layout.name, layout.terrain.colour));
+        AddBackdrop(scene, terrain, renderer->SharedMaterial());
+    }
     AddMapEdge(scene, terrain);
     constexpr float kFallBelowGround = 10.0f;
     parts.recovery->settings.fallBelowHeight = terrain.MinHeight() - kFallBelowGround;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
+#include "engine/graphics/texel4.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -20,23 +22,24 @@ std::string SizeText(int width, int height) {
 
 }  // namespace
 
-RenderTexture::RenderTexture(int width, int height, float* data)
+RenderTexture::RenderTexture(int width, int height, CanvasFormat format, void* storage)
     : Texture(TextureKind::Canvas, width, height),
-      mData(data),
+      mFormat(format),
+      mStorage(storage),
       mDirty(static_cast<std::size_t>(TilesX()) * TilesY(), 1) {}
 
 RenderTexture::~RenderTexture() {
-    std::free(mData);
-    gInUse -= BytesFor(Width(), Height());
+    std::free(mStorage);
+    gInUse -= BytesFor(Width(), Height(), mFormat);
 }
 
-std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height) {
+std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, CanvasFormat format) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
         Log::Error("RenderTexture: size " + SizeText(width, height) + " is outside 1.." +
                    std::to_string(kMaxSide));
         return nullptr;
     }
-    const std::size_t bytes = BytesFor(width, height);
+    const std::size_t bytes = BytesFor(width, height, format);
     const std::size_t mib = bytes >> 20;
     // Reserve against the budget first so two creations cannot both slip under it.
     const std::size_t before = gInUse.fetch_add(bytes);
@@ -47,17 +50,25 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height) {
                    " MiB) exceeds the canvas memory budget of " + std::to_string(budget >> 20) + " MiB");
         return nullptr;
     }
-    // calloc leaves large blocks to the system's zero pages, so untouched parts of a big canvas
-    // cost no memory and a refused request comes back as null instead of a crash.
-    auto* data = static_cast<float*>(std::calloc(bytes / sizeof(float), sizeof(float)));
+    // A refused request comes back as null instead of a crash. calloc leaves a large block to the
+    // system's zero pages; one byte of each page is written now (through volatile, which the
+    // compiler may not drop as it drops zeros stored into calloc's memory): a canvas is made at a
+    // level's load, and a page first written in a race stalls that frame (the fine print tiles are
+    // stamped from the first metre).
+    void* data = std::calloc(bytes, 1);
     if (data == nullptr) {
         gInUse -= bytes;
         Log::Error("RenderTexture: not enough memory for " + SizeText(width, height) + " (" +
                    std::to_string(mib) + " MiB)");
         return nullptr;
     }
+    constexpr std::size_t kPageBytes = 4096;
+    auto* touch = static_cast<volatile unsigned char*>(data);
+    for (std::size_t at = 0; at < bytes; at += kPageBytes) {
+        touch[at] = 0;
+    }
     try {
-        return std::shared_ptr<RenderTexture>(new RenderTexture(width, height, data));
+        return std::shared_ptr<RenderTexture>(new RenderTexture(width, height, format, data));
     } catch (const std::bad_alloc&) {
         std::free(data);
         gInUse -= bytes;
@@ -67,7 +78,8 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height) {
 }
 
 Color RenderTexture::GetPixel(int x, int y) const {
-    const float* p = Row(std::clamp(y, 0, Height() - 1)) + std::clamp(x, 0, Width() - 1) * 4;
+    float p[4];
+    LoadTexels(std::clamp(x, 0, Width() - 1), std::clamp(y, 0, Height() - 1), 1, p);
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -75,12 +87,45 @@ void RenderTexture::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) {
         return;
     }
-    float* p = Row(y) + x * 4;
-    p[0] = c.r;
-    p[1] = c.g;
-    p[2] = c.b;
-    p[3] = c.a;
+    const float p[4] = {c.r, c.g, c.b, c.a};
+    StoreTexels(x, y, 1, p);
     MarkChangedRect({x, y, x + 1, y + 1});
+}
+
+void RenderTexture::LoadTexels(int x, int y, int count, float* out) const {
+    if (mFormat == CanvasFormat::Float32) {
+        std::memcpy(out, Row(y) + static_cast<std::size_t>(x) * 4,
+                    static_cast<std::size_t>(count) * 4 * sizeof(float));
+        return;
+    }
+    const Color32* in = ByteRow(y) + x;
+    for (int i = 0; i < count; ++i) {
+        texel::Store(out + 4 * i, texel::FromBytes(in[i]) * Color32::kToFloat);
+    }
+}
+
+void RenderTexture::StoreTexels(int x, int y, int count, const float* in) {
+    if (mFormat == CanvasFormat::Float32) {
+        std::memcpy(Row(y) + static_cast<std::size_t>(x) * 4, in,
+                    static_cast<std::size_t>(count) * 4 * sizeof(float));
+        return;
+    }
+    Color32* out = ByteRow(y) + x;
+    for (int i = 0; i < count; ++i) {
+        out[i] = texel::ToBytes(texel::Load(in + 4 * i));
+    }
+}
+
+void RenderTexture::ClearRect(const TexelRect& rect) {
+    const TexelRect clipped = Clip(rect);
+    if (clipped.Empty()) {
+        return;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(clipped.x1 - clipped.x0) * TexelBytes();
+    for (int y = clipped.y0; y < clipped.y1; ++y) {
+        std::memset(RawTexels(clipped.x0, y), 0, rowBytes);
+    }
+    MarkChangedRect(clipped);
 }
 
 TexelRect RenderTexture::Clip(const TexelRect& rect) const {
@@ -162,13 +207,11 @@ const std::vector<std::uint8_t>& RenderTexture::DirtyTiles() {
 }
 
 void RenderTexture::Fill(const Color& c) {
-    float* p = mData;
-    const std::size_t texels = FloatCount() / 4;
-    for (std::size_t i = 0; i < texels; ++i, p += 4) {
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
-        p[3] = c.a;
+    const float p[4] = {c.r, c.g, c.b, c.a};
+    for (int y = 0; y < Height(); ++y) {
+        for (int x = 0; x < Width(); ++x) {
+            StoreTexels(x, y, 1, p);
+        }
     }
     MarkChangedRect({0, 0, Width(), Height()});
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/physics/mesh_tree.h"
+
 namespace engine::detail {
 
 namespace {
@@ -38,6 +40,12 @@ bool Same(const KeptTree& tree, const std::vector<glm::vec3>& positions, const s
            std::memcmp(tree.indices.data(), indices.data(), indices.size() * sizeof(int)) == 0;
 }
 
+bool AllFinite(const std::vector<glm::vec3>& positions) {
+    return std::all_of(positions.begin(), positions.end(), [](const glm::vec3& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    });
+}
+
 }  // namespace
 
 std::shared_ptr<btOptimizedBvh> SharedBvh(const std::vector<glm::vec3>& positions,
@@ -59,8 +67,16 @@ std::shared_ptr<btOptimizedBvh> SharedBvh(const std::vector<glm::vec3>& position
         mesh.calculateAabbBruteForce(low, high);
     }
     // Bullet's own aligned allocation (the class's operator new), released by its operator delete.
-    std::shared_ptr<btOptimizedBvh> bvh(new btOptimizedBvh());
-    bvh->build(&mesh, true, low, high);
+    std::shared_ptr<btOptimizedBvh> bvh;
+    if (!indices.empty() && AllFinite(positions)) {
+        auto* tree = new MeshTree();
+        bvh.reset(tree);
+        tree->Build(positions, indices, low, high);
+    } else {
+        // What the engine's build leaves out is what Bullet alone decides: its own build.
+        bvh.reset(new btOptimizedBvh());
+        bvh->build(&mesh, true, low, high);
+    }
     if (indices.size() / 3 < kSmallestKeptTriangles)
         return bvh;
     const std::size_t bytes = bvh->calculateSerializeBufferSize() + positions.size() * sizeof(glm::vec3) +

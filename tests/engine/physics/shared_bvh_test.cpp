@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -97,13 +98,25 @@ TEST(SharedBvh, BoundsAndTreeAreWhatBulletMakesOfTheMesh) {
     for (int i = 0; i < 3 * 6000; ++i)
         soup.indices.push_back(static_cast<int>(random() % soup.positions.size()));
     Grid fromOrigin = MakeGrid(40);  // extremes at zero: Bullet's own bounds are used
+    // Hills with plateaus: many equal centres on the split value, leaves widened on flat axes.
+    Grid hills = MakeGrid(100);
+    for (glm::vec3& p : hills.positions)
+        p = {p.x * 4.0f - 200.0f, std::round(8.0f * std::sin(p.x * 0.3f) * std::cos(p.z * 0.2f)),
+             p.z * 4.0f + 3.0f};
+    Grid one;
+    one.positions = {{1.0f, 2.0f, 3.0f}, {4.0f, 2.0f, 3.5f}, {1.5f, 2.0f, 7.0f}};
+    one.indices = {0, 1, 2};
+    Grid two = one;
+    two.positions.push_back({-3.0f, 5.0f, 3.0f});
+    two.indices.insert(two.indices.end(), {0, 2, 3});
     struct Case {
         const char* name;
         Grid* grid;
         bool premade;
     };
     for (const Case& c : {Case{"offset grid", &offset, true}, Case{"soup", &soup, true},
-                          Case{"grid from the origin", &fromOrigin, false}}) {
+                          Case{"grid from the origin", &fromOrigin, false}, Case{"hills", &hills, true},
+                          Case{"one triangle", &one, true}, Case{"two triangles", &two, true}}) {
         SCOPED_TRACE(c.name);
         btTriangleIndexVertexArray ourMesh;
         ourMesh.addIndexedMesh(PartOf(*c.grid), PHY_INTEGER);
