@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "engine/graphics/canvas_memory.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -26,7 +27,7 @@ RenderTexture::RenderTexture(int width, int height, float* data)
       mDirty(static_cast<std::size_t>(TilesX()) * TilesY(), 1) {}
 
 RenderTexture::~RenderTexture() {
-    std::free(mData);
+    FreeCanvasMemory(mData, BytesFor(Width(), Height()));
     gInUse -= BytesFor(Width(), Height());
 }
 
@@ -47,9 +48,8 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height) {
                    " MiB) exceeds the canvas memory budget of " + std::to_string(budget >> 20) + " MiB");
         return nullptr;
     }
-    // calloc leaves large blocks to the system's zero pages, so untouched parts of a big canvas
-    // cost no memory and a refused request comes back as null instead of a crash.
-    auto* data = static_cast<float*>(std::calloc(bytes / sizeof(float), sizeof(float)));
+    // A refused request comes back as null instead of a crash.
+    auto* data = static_cast<float*>(AllocateCanvasMemory(bytes));
     if (data == nullptr) {
         gInUse -= bytes;
         Log::Error("RenderTexture: not enough memory for " + SizeText(width, height) + " (" +
@@ -59,7 +59,7 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height) {
     try {
         return std::shared_ptr<RenderTexture>(new RenderTexture(width, height, data));
     } catch (const std::bad_alloc&) {
-        std::free(data);
+        FreeCanvasMemory(data, bytes);
         gInUse -= bytes;
         Log::Error("RenderTexture: not enough memory for " + SizeText(width, height));
         return nullptr;
