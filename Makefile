@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build debug asan fuzz tsan bench arm64 package format web serve web-test
+.PHONY: play test deps build debug asan fuzz tsan bench arm64 package format web serve web-unit web-test
 
 deps:
 	@./tools/install_deps.sh
@@ -30,7 +30,7 @@ debug: deps
 # Tests that make a GL context in their own process. Mesa's driver threads allocate memory the driver
 # still holds when it is unloaded at exit, which the leak checker reports without a stack it could be
 # told to ignore; these tests run with address checks but without the leak check.
-GL_CONTEXT_TESTS = ^(SdlWindow|SceneRendererTest|SoftGroundDrawingTest|UiDrawing|FrontEnd)\.
+GL_CONTEXT_TESTS = ^(SdlWindow|SceneRendererTest|SoftGroundDrawingTest|GroundLookDrawingTest|UiDrawing|FrontEnd)\.
 
 # Address and undefined-behaviour sanitizer build of the tests, with clang, which also builds the
 # fuzz targets (fuzz/) in the same folder. Optimised at -O1, as the address checker advises: the
@@ -63,10 +63,13 @@ tsan: deps
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp" \
 	    ctest --output-on-failure -j $(JOBS) -E '$(TSAN_EXCLUDE)'
 
+# Every benchmark, then every goal line they printed ("met" or "NOT met" beside the measured ratio).
 bench: deps
 	cmake --preset bench
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
+	@: >build-bench/bench.log; for b in build-bench/bench/*_bench; do echo "== $$b" | tee -a build-bench/bench.log; \
+	    $$b 2>&1 | tee -a build-bench/bench.log; done
+	@echo; echo "== Goals of every benchmark"; grep -E "^== |met$$" build-bench/bench.log | grep -B1 -E "met$$" | grep -v -- "^--$$"
 
 format:
 	find engine platform game content app tests bench tools fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i
@@ -97,6 +100,14 @@ web:
 
 serve:
 	node tools/web/serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
+
+# The unit tests built for WebAssembly and run under Node, two processes at once; the tests left out
+# there are named with their reasons in tests/web/unit_skips.txt. Builds the libraries of `make web`
+# first where they are not built yet.
+web-unit:
+	@./tools/install_deps.sh web
+	./tools/web/build.sh $(WEB_BUILD) $(JOBS) offroad_unit_tests
+	./tests/web/run_unit.sh $(WEB_BUILD) 2
 
 # The browser tests: Debian's chromium as a phone, driven by playwright-core (run `make web` first).
 web-test:

@@ -412,7 +412,7 @@ void ExportReference(benchmark::State& state, bool raced, const std::string& nam
     const auto image = CanvasDrawing::ReadBack(ExportCanvas(raced));
     std::size_t size = 0;
     for (auto _ : state) {
-        size = Png::Encode(*image, PngSettings{-1, false}).size();
+        size = Png::Encode(*image, PngSettings{.canvasEncoder = false}).size();
         benchmark::DoNotOptimize(size);
     }
     gExportBytes[name] = size;

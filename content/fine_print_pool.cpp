@@ -164,11 +164,7 @@ void FinePrintPool::Clean(std::size_t tile) {
     const int tiles = static_cast<int>(dirty.size());
     for (int i = 0; i < tiles; ++i) {
         if (mClearVersions[tile] != kNeverCleared && dirty[static_cast<std::size_t>(i)] != 0) {
-            const engine::TexelRect rect = texels.TileRect(i);
-            for (int y = rect.y0; y < rect.y1; ++y) {
-                std::fill(texels.Row(y) + rect.x0 * 4, texels.Row(y) + rect.x1 * 4, 0.0f);
-            }
-            texels.MarkChangedRect(rect);
+            texels.ClearRect(texels.TileRect(i));
         }
     }
     for (int i = 0; i < tiles; ++i) {

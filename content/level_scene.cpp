@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "content/backdrop.h"
 #include "content/content_paths.h"
 #include "content/driving_controls_ui.h"
 #include "content/fade_overlay.h"
 #include "content/fine_print_pool.h"
 #include "content/focus_content.h"
 #include "content/ground_content.h"
+#include "content/ground_look.h"
 #include "content/looks/race_looks.h"
 #include "content/map_edge.h"
 #include "content/scene_action.h"
@@ -23,6 +25,7 @@
 #include "content/world_content.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/graphics/mesh_renderer.h"
 #include "engine/input/key_code.h"
 #include "engine/log/log.h"
 #include "engine/physics/box_collider.h"
@@ -359,7 +362,12 @@ std::filesystem::path LevelLayoutFile(int buildIndex) {
 
 void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout, const Terrain& terrain) {
     RaceParts parts = BuildRaceParts(scene);
-    AddTerrain(scene, terrain, layout.terrain.colour);
+    engine::GameObject* ground = AddTerrain(scene, terrain, layout.terrain.colour);
+    if (auto* renderer = ground->GetComponent<engine::MeshRenderer>();
+        renderer && renderer->SharedMaterial()) {
+        DressGround(*renderer->SharedMaterial(), GroundLookOf(layout.name, layout.terrain.colour));
+        AddBackdrop(scene, terrain, renderer->SharedMaterial());
+    }
     AddMapEdge(scene, terrain);
     constexpr float kFallBelowGround = 10.0f;
     parts.recovery->settings.fallBelowHeight = terrain.MinHeight() - kFallBelowGround;

@@ -13,55 +13,16 @@ edge pointing along the direction of travel.
 
 import math
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from picture_tools import Lcg, clamp01, smoothstep, write_png  # noqa: E402
 
 SIZE = 64
 
 
-def write_png(path, width, height, pixels):
-    """pixels: rows from the top, each a list of (r, g, b, a) bytes."""
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = bytearray()
-    for row in pixels:
-        raw.append(0)  # no filter
-        for r, g, b, a in row:
-            raw += bytes((r, g, b, a))
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
-
-
-def clamp01(v):
-    return 0.0 if v < 0.0 else 1.0 if v > 1.0 else v
-
-
-def smoothstep(e0, e1, x):
-    t = clamp01((x - e0) / (e1 - e0))
-    return t * t * (3.0 - 2.0 * t)
-
-
 def to_byte(v):
     return int(round(clamp01(v) * 255.0))
-
-
-class Lcg:
-    """A fixed pseudo-random stream, so every run writes the same bytes."""
-
-    def __init__(self, seed):
-        self.state = seed & 0xFFFFFFFF
-
-    def next(self):
-        self.state = (self.state * 1664525 + 1013904223) & 0xFFFFFFFF
-        return self.state / 4294967296.0
 
 
 def picture(texel):

@@ -18,12 +18,13 @@ bool SeparateSource(const Texture& source, const RenderTexture& target,
     if (&source != &target) {
         return true;
     }
-    copy = RenderTexture::Create(target.Width(), target.Height());
+    copy = RenderTexture::Create(target.Width(), target.Height(), target.Format());
     if (!copy) {
         Log::Error("CanvasDrawing: no memory to draw a canvas into itself; nothing drawn");
         return false;
     }
-    std::memcpy(copy->Data().data(), target.Data().data(), target.Data().size_bytes());
+    std::memcpy(copy->RawTexels(0, 0), target.RawTexels(0, 0),
+                RenderTexture::BytesFor(target.Width(), target.Height(), target.Format()));
     return true;
 }
 
@@ -101,11 +102,12 @@ bool CanvasDrawing::Copy(const Texture& source, RenderTexture& target) {
         return true;
     }
     if (source.Kind() == TextureKind::Canvas && source.Width() == target.Width() &&
-        source.Height() == target.Height()) {
+        source.Height() == target.Height() &&
+        static_cast<const RenderTexture&>(source).Format() == target.Format()) {
         const auto& from = static_cast<const RenderTexture&>(source);
-        const std::size_t rowBytes = static_cast<std::size_t>(target.Width()) * 4 * sizeof(float);
+        const std::size_t rowBytes = static_cast<std::size_t>(target.Width()) * target.TexelBytes();
         RowPool::Shared().For(0, target.Height(), target.Width(), [&](int yb, int ye) {
-            std::memcpy(target.Row(yb), from.Row(yb), rowBytes * (ye - yb));
+            std::memcpy(target.RawTexels(0, yb), from.RawTexels(0, yb), rowBytes * (ye - yb));
         });
         target.MarkChangedRect({0, 0, target.Width(), target.Height()});
         return true;
@@ -124,6 +126,11 @@ bool CanvasDrawing::ReadPixels(const RenderTexture& source, Texture2D& image) {
     }
     Color32* out = image.Pixels().data();
     const int width = source.Width();
+    if (source.Format() == CanvasFormat::Unorm8) {
+        std::memcpy(out, source.ByteRow(0),
+                    static_cast<std::size_t>(width) * source.Height() * sizeof(Color32));
+        return true;
+    }
     RowPool::Shared().For(0, source.Height(), width, [&](int yb, int ye) {
         for (int y = yb; y < ye; ++y) {
             const float* in = source.Row(y);

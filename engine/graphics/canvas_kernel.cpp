@@ -34,6 +34,14 @@ float* RowScratch(std::size_t floats) {
     return scratch.data();
 }
 
+float* StageScratch(std::size_t floats) {
+    thread_local std::vector<float> scratch;
+    if (scratch.size() < floats) {
+        scratch.resize(floats);
+    }
+    return scratch.data();
+}
+
 std::int32_t* RowIndexScratch(std::size_t count) {
     thread_local std::vector<std::int32_t> scratch;
     if (scratch.size() < count) {

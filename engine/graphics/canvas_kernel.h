@@ -73,6 +73,9 @@ inline PixelRange Cover(const Rect& r, int width, int height) {
 struct ImageSampler {
     explicit ImageSampler(const Texture2D& t)
         : pixels(t.Pixels().data()), width(t.Width()), height(t.Height()) {}
+    /// An Unorm8 canvas read as the picture it holds.
+    explicit ImageSampler(const RenderTexture& t)
+        : pixels(t.ByteRow(0)), width(t.Width()), height(t.Height()) {}
     using Element = Color32;
     static constexpr float kScale = Color32::kToFloat;
     const Color32* Row(int y) const { return pixels + static_cast<std::size_t>(y) * width; }
@@ -216,11 +219,16 @@ concept WideOp = requires(const Op& op, Texel8 v) {
     { op(v, v) } -> std::same_as<Texel8>;
 };
 
-/// Where the rows of the target start: texel (x, y) is at base + y * stride + x * 4.
+/// Where the rows of the target start: texel (x, y) is at base + (y - y0) * stride + (x - x0) * 4
+/// (the origin is not 0 for a staged part of a target, see StagedRows).
 struct TargetRows {
     float* base;
     std::size_t stride;
-    float* Texel(int x, int y) const { return base + static_cast<std::size_t>(y) * stride + x * 4; }
+    int x0 = 0;
+    int y0 = 0;
+    float* Texel(int x, int y) const {
+        return base + static_cast<std::size_t>(y - y0) * stride + static_cast<std::size_t>(x - x0) * 4;
+    }
 };
 
 /// texels of a canvas row become op(texel, sample.At(i)), a pack at a time; the last texels that
@@ -475,20 +483,56 @@ __attribute__((target("avx2"))) void WideRows(Job job, int yb, int ye) {
 }
 #endif
 
-/// Shares a job's rows over the pool, on the widest loops the CPU and the op allow.
+/// A job's rows on the widest loops the CPU and the op allow.
 template <class Job>
-void RunRows(const Job& job, PixelRange range) {
-    RowPool& pool = RowPool::Shared();
-    const int columns = range.x1 - range.x0;
+void JobRows(const Job& job, int yb, int ye) {
 #if defined(OFFROAD_CANVAS_WIDE_LANES)
     if constexpr (WideOp<decltype(job.op)>) {
         if (WideLanes()) {
-            pool.For(range.y0, range.y1, columns, [job](int yb, int ye) { WideRows(job, yb, ye); });
+            WideRows(job, yb, ye);
             return;
         }
     }
 #endif
-    pool.For(range.y0, range.y1, columns, [job](int yb, int ye) { Job::template Rows<Texel4>(job, yb, ye); });
+    Job::template Rows<Texel4>(job, yb, ye);
+}
+
+/// A buffer of at least `floats` floats that belongs to the calling thread, apart from RowScratch
+/// (which the jobs use while a staged part is out).
+float* StageScratch(std::size_t floats);
+
+/// A job's rows of a target that does not keep floats: a few rows at a time are read out as
+/// floats, drawn by the same loops, and stored back in the target's format.
+template <class Job>
+void StagedRows(Job job, RenderTexture& target, PixelRange range, int yb, int ye) {
+    constexpr int kStageRows = 8;
+    const int columns = range.x1 - range.x0;
+    const std::size_t rowFloats = static_cast<std::size_t>(columns) * 4;
+    float* stage = StageScratch(rowFloats * kStageRows);
+    for (int y = yb; y < ye; y += kStageRows) {
+        const int end = std::min(ye, y + kStageRows);
+        for (int r = y; r < end; ++r) {
+            target.LoadTexels(range.x0, r, columns, stage + static_cast<std::size_t>(r - y) * rowFloats);
+        }
+        job.rows = TargetRows{stage, rowFloats, range.x0, y};
+        JobRows(job, y, end);
+        for (int r = y; r < end; ++r) {
+            target.StoreTexels(range.x0, r, columns, stage + static_cast<std::size_t>(r - y) * rowFloats);
+        }
+    }
+}
+
+/// Shares a job's rows over the pool.
+template <class Job>
+void RunRows(const Job& job, PixelRange range, RenderTexture& target) {
+    RowPool& pool = RowPool::Shared();
+    const int columns = range.x1 - range.x0;
+    if (target.Format() != CanvasFormat::Float32) {
+        pool.For(range.y0, range.y1, columns,
+                 [job, &target, range](int yb, int ye) { StagedRows(job, target, range, yb, ye); });
+        return;
+    }
+    pool.For(range.y0, range.y1, columns, [job](int yb, int ye) { JobRows(job, yb, ye); });
 }
 
 /// Draws `src` stretched over `rect` of `target`, each covered texel becoming op(texel, sample).
@@ -499,27 +543,28 @@ void Draw(RenderTexture& target, const Rect& rect, const Sampler& src, float rot
         return;
     }
     const int columns = range.x1 - range.x0;
-    const TargetRows rows{target.Row(0), static_cast<std::size_t>(target.Width()) * 4};
+    const TargetRows rows{target.Row(0), static_cast<std::size_t>(target.Width()) * 4};  // null when staged
     const Turn turn = MakeTurn(rotationDegrees);
 
     if (!turn.none) {
         const TurnedFrame frame{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f, turn.cos, turn.sin,
                                 1.0f / rect.width,          1.0f / rect.height};
-        RunRows(TurnedJob<Sampler, Op>{rows, range, frame, src, op}, range);
+        RunRows(TurnedJob<Sampler, Op>{rows, range, frame, src, op}, range, target);
     } else {
         const double scaleX = src.width / static_cast<double>(rect.width);
         const double scaleY = src.height / static_cast<double>(rect.height);
         if (scaleX == 1.0 && scaleY == 1.0 && rect.x == std::floor(rect.x) && rect.y == std::floor(rect.y)) {
             const int offX = static_cast<int>(rect.x);
             const int offY = static_cast<int>(rect.y);
-            RunRows(ExactJob<Sampler, Op>{rows, range, offX, offY, src, op}, range);
+            RunRows(ExactJob<Sampler, Op>{rows, range, offX, offY, src, op}, range, target);
         } else {
             std::vector<Tap> taps(static_cast<std::size_t>(columns));
             for (int x = range.x0; x < range.x1; ++x) {
                 taps[x - range.x0] =
                     MakeTap(static_cast<float>((x + 0.5 - rect.x) * scaleX - 0.5), src.width);
             }
-            RunRows(StretchedJob<Sampler, Op>{rows, range, taps.data(), rect.y, scaleY, src, op}, range);
+            RunRows(StretchedJob<Sampler, Op>{rows, range, taps.data(), rect.y, scaleY, src, op}, range,
+                    target);
         }
     }
     target.MarkChangedRect({range.x0, range.y0, range.x1, range.y1});
@@ -543,8 +588,11 @@ void DrawSource(RenderTexture& target, const Rect& rect, const Texture& source, 
             return;
         }
         Draw(target, rect, ImageSampler(image), rotationDegrees, op);
+    } else if (const auto& canvas = static_cast<const RenderTexture&>(source);
+               canvas.Format() == CanvasFormat::Unorm8) {
+        Draw(target, rect, ImageSampler(canvas), rotationDegrees, op);
     } else {
-        Draw(target, rect, CanvasSampler(static_cast<const RenderTexture&>(source)), rotationDegrees, op);
+        Draw(target, rect, CanvasSampler(canvas), rotationDegrees, op);
     }
 }
 

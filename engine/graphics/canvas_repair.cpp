@@ -36,9 +36,9 @@ bool IsPlainRepair(const Material& material) {
 }
 
 bool TileEquals(const RenderTexture& canvas, const TexelRect& r, const RenderTexture& tile) {
-    const std::size_t rowBytes = static_cast<std::size_t>(r.x1 - r.x0) * 4 * sizeof(float);
+    const std::size_t rowBytes = static_cast<std::size_t>(r.x1 - r.x0) * canvas.TexelBytes();
     for (int y = r.y0; y < r.y1; ++y) {
-        if (std::memcmp(canvas.Row(y) + r.x0 * 4, tile.Row(y - r.y0), rowBytes) != 0) {
+        if (std::memcmp(canvas.RawTexels(r.x0, y), tile.RawTexels(0, y - r.y0), rowBytes) != 0) {
             return false;
         }
     }
@@ -46,6 +46,7 @@ bool TileEquals(const RenderTexture& canvas, const TexelRect& r, const RenderTex
 }
 
 bool AllFinite(const RenderTexture& tile) {
+    // Bytes are always finite; Data() is empty for them.
     for (float v : tile.Data()) {
         if (!std::isfinite(v)) {
             return false;
@@ -54,11 +55,37 @@ bool AllFinite(const RenderTexture& tile) {
     return true;
 }
 
+/// The repair brush on texels kept as bytes. A step that rounds back to where it started is taken
+/// one byte toward the clean picture: a repair of a fraction of the way would otherwise stop a few
+/// steps short of the picture and leave every old mark faintly for good.
+void RepairBytes(RenderTexture& canvas, const TexelRect& r, const RenderTexture& clean,
+                 const RepairBrush::Params& params) {
+    for (int y = r.y0; y < r.y1; ++y) {
+        Color32* p = canvas.ByteRow(y) + r.x0;
+        const Color32* s = clean.ByteRow(y - r.y0);
+        for (int x = r.x0; x < r.x1; ++x, ++p, ++s) {
+            const Texel4 was = texel::FromBytes(*p) * Color32::kToFloat;
+            const Texel4 moved = RepairBrush::Apply(was, texel::FromBytes(*s) * Color32::kToFloat, params);
+            const Color32 next = texel::ToBytes(moved);
+            std::uint8_t* out = &p->r;
+            const std::uint8_t* rounded = &next.r;
+            const std::uint8_t* to = &s->r;
+            for (int c = 0; c < 4; ++c) {
+                if (rounded[c] != out[c] || moved[c] == was[c]) {
+                    out[c] = rounded[c];
+                } else if (out[c] != to[c]) {
+                    out[c] = static_cast<std::uint8_t>(out[c] < to[c] ? out[c] + 1 : out[c] - 1);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void CanvasRepair::Follow(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture) {
     if (&canvas == mCanvas && picture == mPicture && picture && picture->Version() == mPictureVersion &&
-        canvas.Width() == mWidth && canvas.Height() == mHeight) {
+        canvas.Width() == mWidth && canvas.Height() == mHeight && canvas.Format() == mFormat) {
         return;
     }
     canvas.ForgetCleanTiles();
@@ -67,6 +94,7 @@ void CanvasRepair::Follow(RenderTexture& canvas, const std::shared_ptr<const Tex
     mPictureVersion = picture ? picture->Version() : 0;
     mWidth = canvas.Width();
     mHeight = canvas.Height();
+    mFormat = canvas.Format();
     mTiles.assign(static_cast<std::size_t>(canvas.TilesX()) * canvas.TilesY(), nullptr);
     mFinite.assign(mTiles.size(), 0);
 }
@@ -83,7 +111,7 @@ bool CanvasRepair::Resample(const std::vector<int>& tiles) {
         const int x0 = (index % tilesX) * RenderTexture::kTileSide;
         const int y0 = (index / tilesX) * RenderTexture::kTileSide;
         tile = RenderTexture::Create(std::min(RenderTexture::kTileSide, mWidth - x0),
-                                     std::min(RenderTexture::kTileSide, mHeight - y0));
+                                     std::min(RenderTexture::kTileSide, mHeight - y0), mFormat);
         if (!tile) {
             return false;
         }
@@ -201,11 +229,15 @@ void CanvasRepair::Draw(RenderTexture& canvas, const std::shared_ptr<const Textu
             const auto index = static_cast<std::size_t>(mWork[static_cast<std::size_t>(i)]);
             const TexelRect r = canvas.TileRect(static_cast<int>(index));
             const RenderTexture& clean = *mTiles[index];
-            for (int y = r.y0; y < r.y1; ++y) {
-                float* p = canvas.Row(y) + r.x0 * 4;
-                const float* s = clean.Row(y - r.y0);
-                for (int x = r.x0; x < r.x1; ++x, p += 4, s += 4) {
-                    texel::Store(p, RepairBrush::Apply(texel::Load(p), texel::Load(s), params));
+            if (canvas.Format() == CanvasFormat::Unorm8) {
+                RepairBytes(canvas, r, clean, params);
+            } else {
+                for (int y = r.y0; y < r.y1; ++y) {
+                    float* p = canvas.Row(y) + r.x0 * 4;
+                    const float* s = clean.Row(y - r.y0);
+                    for (int x = r.x0; x < r.x1; ++x, p += 4, s += 4) {
+                        texel::Store(p, RepairBrush::Apply(texel::Load(p), texel::Load(s), params));
+                    }
                 }
             }
             if (mFinite[index] != 0 && TileEquals(canvas, r, clean)) {

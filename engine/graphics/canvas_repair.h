@@ -45,6 +45,7 @@ private:
     std::uint64_t mPictureVersion = 0;
     int mWidth = 0;
     int mHeight = 0;
+    CanvasFormat mFormat = CanvasFormat::Float32;
     /// Per tile: the picture's texels there as a full draw samples them, or null.
     std::vector<std::shared_ptr<RenderTexture>> mTiles;
     /// Per tile: every resampled texel is finite (only then does a repaired texel equal to its

@@ -11,8 +11,7 @@
 #include <png.h>
 
 #include "engine/data/file_bytes.h"
-#include "engine/graphics/png_slices.h"
-#include "engine/graphics/row_pool.h"
+#include "engine/graphics/png_rows.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -53,9 +52,8 @@ struct WriteFormat {
     png_uint_32 height = 0;
     int bitDepth = 8;
     int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
-    int compressionLevel = -1;         ///< -1 leaves libpng's default
-    bool upFilter = false;             ///< false lets libpng choose per row
-    png_size_t compressionBuffer = 0;  ///< bytes per IDAT chunk; 0 leaves libpng's default
+    int compressionLevel = -1;  ///< -1 leaves libpng's default
+    bool upFilter = false;      ///< false lets libpng choose per row
 };
 
 /// The libpng calls, in a frame of their own: nothing here is changed between setjmp and a
@@ -84,9 +82,6 @@ bool EncodeInto(const WriteFormat& format, png_bytep* rows, EncodeState* state) 
     }
     if (format.upFilter) {
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    }
-    if (format.compressionBuffer > 0) {
-        png_set_compression_buffer_size(png, format.compressionBuffer);
     }
     png_write_info(png, info);
     png_write_image(png, rows);
@@ -186,14 +181,9 @@ bool ReadPicture(ReadState* state, PngHeader* header, png_bytep* rows) {
 }  // namespace
 
 std::vector<std::uint8_t> Png::Encode(const Texture2D& image, const PngSettings& settings) {
-    if (settings.singleFilter && settings.compressionLevel >= 0 && settings.slices >= 0) {
-        // Big canvases spend nearly all their export in zlib, which is one thread per stream.
-        constexpr int kMinSliceRows = 32;
-        const int slices = settings.slices > 0 ? settings.slices
-                                               : std::min(RowPool::Shared().ThreadCount(),
-                                                          std::max(1, image.Height() / kMinSliceRows));
+    if (settings.canvasEncoder) {
         std::string reason;
-        std::vector<std::uint8_t> bytes = EncodePngSlices(image, settings.compressionLevel, slices, &reason);
+        std::vector<std::uint8_t> bytes = EncodePngRows(image, &reason);
         if (bytes.empty()) {
             Log::Error("Png: cannot encode the picture: " + reason);
         }
@@ -204,7 +194,6 @@ std::vector<std::uint8_t> Png::Encode(const Texture2D& image, const PngSettings&
     format.height = static_cast<png_uint_32>(image.Height());
     format.compressionLevel = settings.compressionLevel;
     format.upFilter = settings.singleFilter;
-    format.compressionBuffer = 1 << 17;
     return EncodeRows(format, reinterpret_cast<const std::uint8_t*>(image.Pixels().data()),
                       static_cast<std::size_t>(image.Width()) * 4);
 }

@@ -11,17 +11,14 @@
 
 namespace engine {
 
-/// How a PNG is compressed. The defaults favour speed: zlib's speed bounds the export of a big
-/// canvas, and level 1 with one filter is several times faster than libpng's defaults for files
-/// that are only somewhat larger.
+/// How a PNG is compressed.
 struct PngSettings {
-    int compressionLevel = 1;  ///< zlib level 0..9; -1 leaves libpng's default
-    bool singleFilter = true;  ///< the "up" filter on every row; false lets libpng choose per row
-    /// With the single filter and a level of 0..9: runs of rows compressed in parallel and joined
-    /// into one stream (0 = one per thread of the row pool). 1 gives libpng's bytes exactly;
-    /// more give the same pixels in a file a little larger. Negative leaves the whole stream to
-    /// libpng (the reference the slices are held to).
-    int slices = 0;
+    /// The game's own encoder (png_rows.h): the "up" filter and a deflate matcher that looks only
+    /// where canvas rows repeat, several times faster than libpng's defaults on the ground's
+    /// canvases for files about as large. False hands the picture to libpng with the settings below.
+    bool canvasEncoder = true;
+    int compressionLevel = -1;  ///< libpng: zlib level 0..9; -1 leaves libpng's default
+    bool singleFilter = false;  ///< libpng: the "up" filter on every row; false lets it choose per row
 };
 
 /// What a PNG file's header says of its picture.

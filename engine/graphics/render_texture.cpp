@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "engine/graphics/canvas_memory.h"
+#include "engine/graphics/texel4.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -21,23 +23,24 @@ std::string SizeText(int width, int height) {
 
 }  // namespace
 
-RenderTexture::RenderTexture(int width, int height, float* data)
+RenderTexture::RenderTexture(int width, int height, CanvasFormat format, void* storage)
     : Texture(TextureKind::Canvas, width, height),
-      mData(data),
+      mFormat(format),
+      mStorage(storage),
       mDirty(static_cast<std::size_t>(TilesX()) * TilesY(), 1) {}
 
 RenderTexture::~RenderTexture() {
-    FreeCanvasMemory(mData, BytesFor(Width(), Height()));
-    gInUse -= BytesFor(Width(), Height());
+    FreeCanvasMemory(mStorage, BytesFor(Width(), Height(), mFormat));
+    gInUse -= BytesFor(Width(), Height(), mFormat);
 }
 
-std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height) {
+std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, CanvasFormat format) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
         Log::Error("RenderTexture: size " + SizeText(width, height) + " is outside 1.." +
                    std::to_string(kMaxSide));
         return nullptr;
     }
-    const std::size_t bytes = BytesFor(width, height);
+    const std::size_t bytes = BytesFor(width, height, format);
     const std::size_t mib = bytes >> 20;
     // Reserve against the budget first so two creations cannot both slip under it.
     const std::size_t before = gInUse.fetch_add(bytes);
@@ -48,16 +51,19 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height) {
                    " MiB) exceeds the canvas memory budget of " + std::to_string(budget >> 20) + " MiB");
         return nullptr;
     }
-    // A refused request comes back as null instead of a crash.
-    auto* data = static_cast<float*>(AllocateCanvasMemory(bytes));
+    // A refused request comes back as null instead of a crash. The zeros are written rather than
+    // left to the system's zero pages: a canvas is made at a level's load, and a page first
+    // written in a race stalls that frame (the fine print tiles are stamped from the first metre).
+    void* data = AllocateCanvasMemory(bytes);
     if (data == nullptr) {
         gInUse -= bytes;
         Log::Error("RenderTexture: not enough memory for " + SizeText(width, height) + " (" +
                    std::to_string(mib) + " MiB)");
         return nullptr;
     }
+    std::memset(data, 0, bytes);
     try {
-        return std::shared_ptr<RenderTexture>(new RenderTexture(width, height, data));
+        return std::shared_ptr<RenderTexture>(new RenderTexture(width, height, format, data));
     } catch (const std::bad_alloc&) {
         FreeCanvasMemory(data, bytes);
         gInUse -= bytes;
@@ -67,7 +73,8 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height) {
 }
 
 Color RenderTexture::GetPixel(int x, int y) const {
-    const float* p = Row(std::clamp(y, 0, Height() - 1)) + std::clamp(x, 0, Width() - 1) * 4;
+    float p[4];
+    LoadTexels(std::clamp(x, 0, Width() - 1), std::clamp(y, 0, Height() - 1), 1, p);
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -75,12 +82,45 @@ void RenderTexture::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) {
         return;
     }
-    float* p = Row(y) + x * 4;
-    p[0] = c.r;
-    p[1] = c.g;
-    p[2] = c.b;
-    p[3] = c.a;
+    const float p[4] = {c.r, c.g, c.b, c.a};
+    StoreTexels(x, y, 1, p);
     MarkChangedRect({x, y, x + 1, y + 1});
+}
+
+void RenderTexture::LoadTexels(int x, int y, int count, float* out) const {
+    if (mFormat == CanvasFormat::Float32) {
+        std::memcpy(out, Row(y) + static_cast<std::size_t>(x) * 4,
+                    static_cast<std::size_t>(count) * 4 * sizeof(float));
+        return;
+    }
+    const Color32* in = ByteRow(y) + x;
+    for (int i = 0; i < count; ++i) {
+        texel::Store(out + 4 * i, texel::FromBytes(in[i]) * Color32::kToFloat);
+    }
+}
+
+void RenderTexture::StoreTexels(int x, int y, int count, const float* in) {
+    if (mFormat == CanvasFormat::Float32) {
+        std::memcpy(Row(y) + static_cast<std::size_t>(x) * 4, in,
+                    static_cast<std::size_t>(count) * 4 * sizeof(float));
+        return;
+    }
+    Color32* out = ByteRow(y) + x;
+    for (int i = 0; i < count; ++i) {
+        out[i] = texel::ToBytes(texel::Load(in + 4 * i));
+    }
+}
+
+void RenderTexture::ClearRect(const TexelRect& rect) {
+    const TexelRect clipped = Clip(rect);
+    if (clipped.Empty()) {
+        return;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(clipped.x1 - clipped.x0) * TexelBytes();
+    for (int y = clipped.y0; y < clipped.y1; ++y) {
+        std::memset(RawTexels(clipped.x0, y), 0, rowBytes);
+    }
+    MarkChangedRect(clipped);
 }
 
 TexelRect RenderTexture::Clip(const TexelRect& rect) const {
@@ -162,13 +202,11 @@ const std::vector<std::uint8_t>& RenderTexture::DirtyTiles() {
 }
 
 void RenderTexture::Fill(const Color& c) {
-    float* p = mData;
-    const std::size_t texels = FloatCount() / 4;
-    for (std::size_t i = 0; i < texels; ++i, p += 4) {
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
-        p[3] = c.a;
+    const float p[4] = {c.r, c.g, c.b, c.a};
+    for (int y = 0; y < Height(); ++y) {
+        for (int x = 0; x < Width(); ++x) {
+            StoreTexels(x, y, 1, p);
+        }
     }
     MarkChangedRect({0, 0, Width(), Height()});
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/change_log.h"
 #include "engine/graphics/color.h"
+#include "engine/graphics/color32.h"
 #include "engine/graphics/texture.h"
 
 namespace engine {
@@ -32,7 +33,15 @@ inline TexelRect Join(const TexelRect& a, const TexelRect& b) {
             a.y1 > b.y1 ? a.y1 : b.y1};
 }
 
-/// The canvas of a texture-mode ground: four 32-bit floats per texel, rows from the top edge.
+/// How a canvas keeps its texels. Every format holds the same four channels of 0..1; bytes keep
+/// a quarter of the memory at 1/255 steps (what an 8-bit GPU copy shows anyway).
+enum class CanvasFormat : std::uint8_t {
+    Float32,  ///< four 32-bit floats a texel
+    Unorm8,   ///< four bytes a texel (Color32), value / 255
+};
+
+/// The canvas of a texture-mode ground: four channels per texel (see CanvasFormat), rows from the
+/// top edge.
 ///
 /// What the channels mean (every brush, picture and ground material follows this):
 ///   - r: depth of the mark, 0 = untouched ground, 1 = the deepest the ground material shows;
@@ -48,9 +57,13 @@ class RenderTexture : public Texture {
 public:
     ~RenderTexture() override;
 
-    /// A zero-filled canvas. Null, with an error in the log, when the size is outside
+    /// A zero-filled canvas, its memory written once now so that no first write of a race waits
+    /// for the system to hand out a page. Null, with an error in the log, when the size is outside
     /// 1..kMaxSide, the canvas memory budget would be exceeded or the memory cannot be had.
-    static std::shared_ptr<RenderTexture> Create(int width, int height);
+    static std::shared_ptr<RenderTexture> Create(int width, int height,
+                                                 CanvasFormat format = CanvasFormat::Float32);
+
+    CanvasFormat Format() const { return mFormat; }
 
     /// Texel as stored; coordinates outside are clamped to the edge.
     Color GetPixel(int x, int y) const;
@@ -59,13 +72,43 @@ public:
     /// Sets every texel.
     void Fill(const Color& c);
 
-    /// Four floats per texel (r, g, b, a), rows from the top. Writing through these does not
-    /// count as a change by itself: call MarkChangedRect (or MarkChanged, which counts as a
-    /// change of every texel).
-    float* Row(int y) { return mData + RowOffset(y); }
-    const float* Row(int y) const { return mData + RowOffset(y); }
-    std::span<float> Data() { return {mData, FloatCount()}; }
-    std::span<const float> Data() const { return {mData, FloatCount()}; }
+    /// Four floats per texel (r, g, b, a), rows from the top, of a Float32 canvas (null for
+    /// another format). Writing through these does not count as a change by itself: call
+    /// MarkChangedRect (or MarkChanged, which counts as a change of every texel).
+    float* Row(int y) { return mFormat == CanvasFormat::Float32 ? Floats() + RowOffset(y) : nullptr; }
+    const float* Row(int y) const {
+        return mFormat == CanvasFormat::Float32 ? Floats() + RowOffset(y) : nullptr;
+    }
+    std::span<float> Data() { return {Row(0), mFormat == CanvasFormat::Float32 ? TexelCount() * 4 : 0}; }
+    std::span<const float> Data() const {
+        return {Row(0), mFormat == CanvasFormat::Float32 ? TexelCount() * 4 : 0};
+    }
+    /// The texels of an Unorm8 canvas, rows from the top (null for another format); as Row.
+    Color32* ByteRow(int y) { return mFormat == CanvasFormat::Unorm8 ? Bytes() + TexelOffset(y) : nullptr; }
+    const Color32* ByteRow(int y) const {
+        return mFormat == CanvasFormat::Unorm8 ? Bytes() + TexelOffset(y) : nullptr;
+    }
+    /// Bytes of one texel in this canvas's format.
+    std::size_t TexelBytes() const { return TexelBytes(mFormat); }
+    static std::size_t TexelBytes(CanvasFormat format) {
+        return format == CanvasFormat::Float32 ? 4 * sizeof(float) : sizeof(Color32);
+    }
+    /// The stored bytes of row `y` from texel `x` on, whatever the format (to compare or copy).
+    const std::uint8_t* RawTexels(int x, int y) const {
+        return static_cast<const std::uint8_t*>(mStorage) +
+               (TexelOffset(y) + static_cast<std::size_t>(x)) * TexelBytes();
+    }
+    std::uint8_t* RawTexels(int x, int y) {
+        return static_cast<std::uint8_t*>(mStorage) +
+               (TexelOffset(y) + static_cast<std::size_t>(x)) * TexelBytes();
+    }
+    /// `count` texels of row `y` from `x` on as four floats each, whatever the format.
+    void LoadTexels(int x, int y, int count, float* out) const;
+    /// Stores `count` texels of four floats into row `y` from `x` on, each channel as near as the
+    /// format allows (bytes: clamped to 0..1, NaN as 0, rounded). Counts as no change by itself.
+    void StoreTexels(int x, int y, int count, const float* in);
+    /// Sets the texels of `rect` (clipped) to zero and records the change.
+    void ClearRect(const TexelRect& rect);
 
     /// Records a change of the texels inside `rect` (clipped to the canvas): counts as a change,
     /// grows the changed rectangle and makes the tiles it touches dirty.
@@ -95,9 +138,9 @@ public:
     /// (the one who wrote decides with ForgetTile).
     void MarkRestoredRect(const TexelRect& rect);
 
-    /// Bytes of texel memory of a canvas of this size.
-    static std::size_t BytesFor(int width, int height) {
-        return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 * sizeof(float);
+    /// Bytes of texel memory of a canvas of this size and format.
+    static std::size_t BytesFor(int width, int height, CanvasFormat format = CanvasFormat::Float32) {
+        return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * TexelBytes(format);
     }
     /// Limits the texel memory all live canvases may hold together; 0 (the default) means no
     /// limit beyond what the system grants. Creation beyond it fails cleanly.
@@ -107,16 +150,20 @@ public:
     static std::size_t MemoryInUse();
 
 private:
-    RenderTexture(int width, int height, float* data);
+    RenderTexture(int width, int height, CanvasFormat format, void* storage);
     std::size_t RowOffset(int y) const { return static_cast<std::size_t>(y) * Width() * 4; }
-    std::size_t FloatCount() const { return static_cast<std::size_t>(Width()) * Height() * 4; }
+    std::size_t TexelOffset(int y) const { return static_cast<std::size_t>(y) * Width(); }
+    std::size_t TexelCount() const { return static_cast<std::size_t>(Width()) * Height(); }
+    float* Floats() const { return static_cast<float*>(mStorage); }
+    Color32* Bytes() const { return static_cast<Color32*>(mStorage); }
 
     TexelRect Clip(const TexelRect& rect) const;
     /// Counts a change in the changed rectangle; false when it was untracked (the whole canvas).
     bool RecordChange(const TexelRect& clipped);
     void SyncTiles();
 
-    float* mData;
+    CanvasFormat mFormat;
+    void* mStorage;
     ChangeLog<TexelRect> mChanges;
     std::uint64_t mChangedVersion = 0;  // the version the change log accounts for
     std::vector<std::uint8_t> mDirty;   // per tile: may differ from its owner's reference

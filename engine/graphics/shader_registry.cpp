@@ -42,7 +42,10 @@ struct Registry {
         Add(Shader(std::string(ShaderRegistry::kGround),
                    {ColorProperty("_Color", Color::White()), TextureProperty("_MainTex"),
                     TextureProperty("_DispTex"), FloatProperty("_TrackDepth", 0.1f),
-                    FloatProperty("_TrackDarkening", 0.6f)},
+                    FloatProperty("_TrackDarkening", 0.6f), TextureProperty("_DetailFlat"),
+                    TextureProperty("_DetailSlope"), TextureProperty("_DetailHigh"),
+                    ColorProperty("_SlopeColor", Color::White()), ColorProperty("_HighColor", Color::White()),
+                    FloatProperty("_HighFrom", 0.0f), FloatProperty("_HighBand", 0.0f)},
                    {ShaderPass{"Forward", nullptr}}));
         Add(Shader(std::string(ShaderRegistry::kGroundDecal),
                    {ColorProperty("_Color", Color::White()), TextureProperty("_DispTex"),

@@ -11,7 +11,10 @@ namespace engine {
 /// Every shader by name. The engine's own shaders are there from the first look-up:
 ///   - "Standard": the lit surface shader ("_Color", "_MainTex"); no canvas pass.
 ///   - "Furrow/Ground": the ground that shows a canvas ("_Color", "_MainTex", "_DispTex",
-///     "_TrackDepth", "_TrackDarkening"); no canvas pass.
+///     "_TrackDepth", "_TrackDarkening") over detail textures chosen by slope and height
+///     ("_DetailFlat" tinted by "_Color", "_DetailSlope" by "_SlopeColor", "_DetailHigh" by
+///     "_HighColor" from "_HighFrom" metres up, blended over "_HighBand"; none set: plain
+///     colour); no canvas pass.
 ///   - "Furrow/Ground Decal": a canvas drawn over the ground beneath it, showing only where the
 ///     canvas is marked ("_Color", "_DispTex", "_TrackDepth", "_TrackDarkening"); no canvas pass.
 ///   - "Furrow/Soft Ground": a vertex-mode patch of soft ground lying in the ground around it

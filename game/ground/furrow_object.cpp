@@ -73,6 +73,10 @@ int Furrow_Object::CanvasSide(_frw_CanvasQuality quality) {
     return 128 << value;
 }
 
+engine::CanvasFormat Furrow_Object::CanvasFormatFor(int level, int levels) {
+    return levels > 1 && level <= 0 ? engine::CanvasFormat::Unorm8 : engine::CanvasFormat::Float32;
+}
+
 void Furrow_Object::Awake() {
     auto* renderer = GetGameObject()->GetComponent<engine::Renderer>();
     if (renderer == nullptr) {

@@ -154,6 +154,9 @@ public:
 
     /// Canvas side in pixels for a stored quality value: 128 to 8192, 1024 for any other value.
     static int CanvasSide(_frw_CanvasQuality quality);
+    /// How canvases keep their texels at a quality level of `levels`: bytes at the lowest (its GPU
+    /// copy is 8-bit, so floats would show nothing more, at four times the memory), floats above.
+    static engine::CanvasFormat CanvasFormatFor(int level, int levels);
 
     // ---- Engine handlers ----
     void Awake() override;

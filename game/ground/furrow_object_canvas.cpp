@@ -9,6 +9,7 @@
 #include "engine/graphics/render_texture.h"
 #include "engine/graphics/texture2d.h"
 #include "engine/log/log.h"
+#include "engine/render/quality_settings.h"
 #include "engine/time/time.h"
 #include "game/ground/furrow_object.h"
 
@@ -38,7 +39,10 @@ void DrawOverCanvas(engine::RenderTexture& canvas, const engine::Texture& pictur
 void Furrow_Object::SetUpTextureMode(std::shared_ptr<engine::Material> material) {
     mTrackMaterial = std::move(material);
     const int side = CanvasSide(frw_CanvasQuality);
-    mRenderTex = engine::RenderTexture::Create(side, side);
+    mRenderTex = engine::RenderTexture::Create(
+        side, side,
+        CanvasFormatFor(engine::QualitySettings::GetQualityLevel(),
+                        static_cast<int>(engine::QualitySettings::Names().size())));
     if (!mRenderTex) {
         // The engine has logged why; stamps will report the missing canvas.
         engine::Log::Error("Furrow Object - could not create a " + std::to_string(side) + "x" +

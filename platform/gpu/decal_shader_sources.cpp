@@ -7,7 +7,8 @@ namespace platform::gpu::shader_sources {
 // The light is the ground's (the shared lighting preamble: sun, sky and ground ambient, one shadow
 // tap, fog), so a print blends into the ground around it; what the decal adds is the relief of its
 // canvas (the shared groove relief). Drawn after "Furrow/Ground"'s vertex shader with the displacement off.
-const std::string_view kGroundDecalFragment = OFFROAD_LIGHTING OFFROAD_GROOVE OFFROAD_GROUND_GRAIN R"(
+const std::string_view kGroundDecalFragment =
+    OFFROAD_LIGHTING OFFROAD_GROOVE OFFROAD_GROUND_GRAIN OFFROAD_GROUND_LOOK R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -21,7 +22,7 @@ void main() {
     vec4 mark = texture(uDispTex, t);
     float cover = clamp(mark.a, 0.0, 1.0);
     if (cover < 0.004) discard;
-    vec3 base = uColor.rgb * GroundGrain(vWorld);
+    vec3 base = GroundAlbedo(vWorld, vNormal, uColor.rgb);
     // The walls of the lugs, lit as the ground lights its ruts.
     vec3 n = GroundNormal(vNormal, uNormalMatrix, GrooveNormal(t, mark.r));
     float wet = clamp(mark.b, 0.0, 1.0);

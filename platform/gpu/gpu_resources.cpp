@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/graphics/mesh.h"
 #include "engine/graphics/render_texture.h"
@@ -146,6 +147,11 @@ GLuint GpuResources::Texture(const std::shared_ptr<engine::Texture>& texture, Ca
         it = mTextures.end();
     }
     const bool canvas = texture->Kind() == engine::TextureKind::Canvas;
+    // A canvas kept in bytes has nothing more to show in half floats, at twice the GPU memory.
+    if (canvas &&
+        static_cast<const engine::RenderTexture&>(*texture).Format() == engine::CanvasFormat::Unorm8) {
+        precision = CanvasPrecision::Byte;
+    }
     if (it != mTextures.end() && canvas && it->second.precision != precision) {
         ReleaseTexture(it->second);
         mTextures.erase(it);
@@ -227,6 +233,15 @@ void GpuResources::UpdateTexture(TextureEntry& entry, const engine::Texture& tex
         glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x0, rect.y0, rw, rh, GL_RGBA, GL_HALF_FLOAT,
                         mHalfScratch.data());
         mUploaded += floats * 2u;
+    } else if (canvas.Format() == engine::CanvasFormat::Unorm8) {
+        mByteScratch.resize(floats);
+        for (int y = 0; y < rh; ++y) {
+            std::memcpy(mByteScratch.data() + static_cast<size_t>(y) * rw * 4,
+                        canvas.ByteRow(rect.y0 + y) + rect.x0, static_cast<size_t>(rw) * 4);
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x0, rect.y0, rw, rh, GL_RGBA, GL_UNSIGNED_BYTE,
+                        mByteScratch.data());
+        mUploaded += floats;
     } else {
         mByteScratch.resize(floats);
         for (int y = 0; y < rh; ++y) {

@@ -27,6 +27,7 @@ constexpr int kMainUnit = 0;
 constexpr int kDispUnit = 1;
 constexpr int kGrainUnit = 2;
 constexpr int kShadowUnit = 3;
+constexpr int kDetailUnit = 4;  // 4..6: the ground's three detail textures
 
 // As many soft-ground areas as the ground's shader takes (its uSoftAreas).
 constexpr int kMaxSoftGroundAreas = 8;
@@ -201,6 +202,25 @@ GLuint ScenePasses::TextureOrWhite(const std::shared_ptr<engine::Texture>& textu
     return present ? name : mWhiteTexture;
 }
 
+void ScenePasses::SetGroundLook(const GroundLookUniforms& u, const Surface* look, const FrameView& view) {
+    bool present = look != nullptr && look->detail[0] != nullptr;
+    for (int i = 0; i < 3 && present; ++i) {
+        glUniform1i(u.detail[i], kDetailUnit + i);
+        bool here = false;
+        Bind(kDetailUnit + i, TextureOrWhite(look->detail[i], view, here));
+        present = here;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1f(u.hasDetail, present ? 1.0f : 0.0f);
+    if (!present) {
+        return;
+    }
+    glUniform3fv(u.slopeColour, 1, glm::value_ptr(look->slopeColour));
+    glUniform3fv(u.highColour, 1, glm::value_ptr(look->highColour));
+    glUniform1f(u.highFrom, look->highFrom);
+    glUniform1f(u.highBand, look->highBand);
+}
+
 void ScenePasses::SetLighting(const LightingUniforms& u, const FrameView& view) {
     glUniform3fv(u.sunDirection, 1, glm::value_ptr(glm::normalize(mLight.towardSun)));
     glUniform3fv(u.sunColour, 1, glm::value_ptr(mLight.sunColour));
@@ -299,6 +319,7 @@ void ScenePasses::Ground(const DrawList& list, const FrameView& view, RenderStat
         glActiveTexture(GL_TEXTURE0);
         glUniform1f(u.hasMainTex, hasMainTex ? 1.0f : 0.0f);
         glUniform1f(u.hasDisp, hasDisp ? 1.0f : 0.0f);
+        SetGroundLook(u.look, &s, view);
         const glm::vec2 texel = s.dispSize.x > 0 ? 1.0f / glm::vec2(s.dispSize) : glm::vec2(1.0f);
         glUniform2fv(u.dispTexel, 1, glm::value_ptr(texel));
         SetMarks(u, s);
@@ -351,6 +372,7 @@ void ScenePasses::SoftGround(const DrawList& list, const FrameView& view, Render
     Bind(kGrainUnit, mGrainTexture);
     glActiveTexture(GL_TEXTURE0);
     // The rim blends into the firm ground the patches lie in: the first ground drawn.
+    SetGroundLook(u.look, list.Ground().empty() ? nullptr : list.Ground().front().surface, view);
     for (const DrawItem& item : list.SoftGround()) {
         const Surface& s = *item.surface;
         const GpuMesh* gpu = mResources.Mesh(item.mesh);
@@ -387,6 +409,8 @@ void ScenePasses::Decals(const DrawList& list, const FrameView& view, RenderStat
     glUniform1f(u.gridMode, 0.0f);
     glUniform1f(u.hasDisp, 0.0f);
     Bind(kGrainUnit, mGrainTexture);
+    // Prints take the colour of the ground they lie on.
+    SetGroundLook(u.look, list.Ground().empty() ? nullptr : list.Ground().front().surface, view);
     // The decal lies on the ground's own triangles: pulled toward the eye, it wins every depth test
     // there, and loses to whatever stands in front of the ground.
     PassState{.depthWrite = false, .blend = true, .offsetFactor = -1.0f, .offsetUnits = -4.0f}.Apply();

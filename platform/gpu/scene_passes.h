@@ -19,6 +19,7 @@ namespace platform::gpu {
 class DrawList;
 struct DrawBatch;
 struct RenderStats;
+struct Surface;
 
 /// What every pass of one frame shares.
 struct FrameView {
@@ -68,6 +69,8 @@ public:
 private:
     void SoftGround(const DrawList& list, const FrameView& view, RenderStats& stats);
     void SetLighting(const LightingUniforms& u, const FrameView& view);
+    /// The detail textures and tints of `look` (a ground's surface; null or without detail: plain).
+    void SetGroundLook(const GroundLookUniforms& u, const Surface* look, const FrameView& view);
     void BindInstances(const DrawBatch& batch, const GpuMesh& mesh);
     GLuint TextureOrWhite(const std::shared_ptr<engine::Texture>& texture, const FrameView& view,
                           bool& present);

@@ -18,6 +18,17 @@ void LightingUniforms::Resolve(const GlProgram& p) {
     shadowMap = p.Uniform("uShadowMap");
 }
 
+void GroundLookUniforms::Resolve(const GlProgram& p) {
+    hasDetail = p.Uniform("uHasDetail");
+    detail[0] = p.Uniform("uDetailFlat");
+    detail[1] = p.Uniform("uDetailSlope");
+    detail[2] = p.Uniform("uDetailHigh");
+    slopeColour = p.Uniform("uSlopeColour");
+    highColour = p.Uniform("uHighColour");
+    highFrom = p.Uniform("uHighFrom");
+    highBand = p.Uniform("uHighBand");
+}
+
 void StandardUniforms::Resolve(const GlProgram& p) {
     light.Resolve(p);
     viewProjection = p.Uniform("uViewProjection");
@@ -48,6 +59,7 @@ void GroundUniforms::Resolve(const GlProgram& p) {
     planeHeight = p.Uniform("uPlaneHeight");
     softAreas = p.Uniform("uSoftAreas");
     softAreaCount = p.Uniform("uSoftAreaCount");
+    look.Resolve(p);
 }
 
 void SoftGroundUniforms::Resolve(const GlProgram& p) {
@@ -60,6 +72,7 @@ void SoftGroundUniforms::Resolve(const GlProgram& p) {
     area = p.Uniform("uArea");
     trackDepth = p.Uniform("uTrackDepth");
     wetness = p.Uniform("uWetness");
+    look.Resolve(p);
 }
 
 void ShadowUniforms::Resolve(const GlProgram& p) {

@@ -19,6 +19,17 @@ struct LightingUniforms {
     void Resolve(const GlProgram& program);
 };
 
+/// The firm ground's look (OFFROAD_GROUND_LOOK), in every program that shades like the ground.
+struct GroundLookUniforms {
+    GLint hasDetail = -1;
+    GLint detail[3] = {-1, -1, -1};
+    GLint slopeColour = -1;
+    GLint highColour = -1;
+    GLint highFrom = -1;
+    GLint highBand = -1;
+    void Resolve(const GlProgram& program);
+};
+
 /// "Standard": lit, instanced meshes.
 struct StandardUniforms {
     LightingUniforms light;
@@ -52,6 +63,7 @@ struct GroundUniforms {
     GLint planeHeight = -1;
     GLint softAreas = -1;
     GLint softAreaCount = -1;
+    GroundLookUniforms look;
     void Resolve(const GlProgram& program);
 };
 
@@ -66,6 +78,7 @@ struct SoftGroundUniforms {
     GLint area = -1;
     GLint trackDepth = -1;
     GLint wetness = -1;
+    GroundLookUniforms look;
     void Resolve(const GlProgram& program);
 };
 

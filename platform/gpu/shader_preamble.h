@@ -74,3 +74,35 @@
     "    vec3 tilt = normalMatrix * vec3(relief.x, 0.0, relief.z) / max(relief.y, 0.05);\n"                  \
     "    return normalize(normalize(meshNormal) + tilt);\n"                                                  \
     "}\n"
+
+// OFFROAD_GROUND_LOOK (after OFFROAD_GROUND_GRAIN): the firm ground's colour at a world point with
+// that upward normal. Three detail textures, each tiled every 2.4 m and, faintly, every 23 m so no
+// repeat shows: the
+// flat ground's, tinted by `flatTint`, the slopes' (from about 20° up, fully past 33°) and the high
+// ground's (from uHighFrom metres, not on steep faces), the borders made ragged by the grain.
+// Without detail textures the ground is its flat tint with the grain.
+#define OFFROAD_GROUND_LOOK                                                                              \
+    "uniform float uHasDetail;\n"                                                                        \
+    "uniform sampler2D uDetailFlat;\n"                                                                   \
+    "uniform sampler2D uDetailSlope;\n"                                                                  \
+    "uniform sampler2D uDetailHigh;\n"                                                                   \
+    "uniform vec3 uSlopeColour;\n"                                                                       \
+    "uniform vec3 uHighColour;\n"                                                                        \
+    "uniform float uHighFrom;\n"                                                                         \
+    "uniform float uHighBand;\n"                                                                         \
+    "vec3 Detail(sampler2D t, vec2 xz) {\n"                                                              \
+    "    vec3 broad = mix(vec3(1.0), 2.0 * texture(t, xz * 0.043 + 0.37).rgb, 0.45);\n"                  \
+    "    return 2.0 * texture(t, xz * 0.41).rgb * broad;\n"                                              \
+    "}\n"                                                                                                \
+    "vec3 GroundAlbedo(vec3 world, vec3 n, vec3 flatTint) {\n"                                           \
+    "    float grain = GroundGrain(world);\n"                                                            \
+    "    if (uHasDetail < 0.5) return flatTint * grain;\n"                                               \
+    "    float ragged = texture(uGrain, world.xz * 0.013).r - 0.5;\n"                                    \
+    "    float steep = smoothstep(0.06, 0.16, 1.0 - clamp(normalize(n).y, 0.0, 1.0) + 0.05 * ragged);\n" \
+    "    float high = uHighBand > 0.0 ? smoothstep(uHighFrom - uHighBand, uHighFrom + uHighBand,\n"      \
+    "                                              world.y + 2.0 * uHighBand * ragged) : 0.0;\n"         \
+    "    vec3 c = flatTint * Detail(uDetailFlat, world.xz);\n"                                           \
+    "    c = mix(c, uHighColour * Detail(uDetailHigh, world.xz), high * (1.0 - steep));\n"               \
+    "    c = mix(c, uSlopeColour * Detail(uDetailSlope, world.xz), steep);\n"                            \
+    "    return c * grain;\n"                                                                            \
+    "}\n"

@@ -91,7 +91,8 @@ void main() {
 }
 )";
 
-const std::string_view kGroundFragment = OFFROAD_LIGHTING OFFROAD_GROOVE OFFROAD_GROUND_GRAIN R"(
+const std::string_view kGroundFragment =
+    OFFROAD_LIGHTING OFFROAD_GROOVE OFFROAD_GROUND_GRAIN OFFROAD_GROUND_LOOK R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -114,9 +115,8 @@ void main() {
         if (all(greaterThan(vWorld.xz, a.xy + 0.02)) && all(lessThan(vWorld.xz, a.zw - 0.02))) discard;
     }
     vec2 t = vec2(vUv.x, 1.0 - vUv.y);
-    vec4 base = uColor;
+    vec4 base = vec4(GroundAlbedo(vWorld, vNormal, uColor.rgb), uColor.a);
     if (uHasMainTex > 0.5) base *= texture(uMainTex, t);
-    base.rgb *= GroundGrain(vWorld);
     vec4 mark = vec4(0.0);
     vec3 localNormal = vec3(0.0, 1.0, 0.0);
     if (uHasDisp > 0.5) {
@@ -156,7 +156,7 @@ void main() {
 
 // The patch's rim takes the firm ground's own colour and grain, so the ground around it runs into
 // the mud without a seam; the mud's outline is rounded and ragged inside the patch's square.
-const std::string_view kSoftGroundFragment = OFFROAD_LIGHTING OFFROAD_GROUND_GRAIN R"(
+const std::string_view kSoftGroundFragment = OFFROAD_LIGHTING OFFROAD_GROUND_GRAIN OFFROAD_GROUND_LOOK R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in float vPressed;
@@ -177,7 +177,7 @@ void main() {
     // The noise only pulls the outline inward, so the square's edge itself is always firm ground.
     float ragged = texture(uGrain, vWorld.xz * 0.09).r * band;
     float soft = smoothstep(0.0, band, -outside - ragged);
-    vec3 ground = uGroundColour * GroundGrain(vWorld);
+    vec3 ground = GroundAlbedo(vWorld, vNormal, uGroundColour);
     vec3 mud = uColor.rgb * (0.8 + 0.4 * texture(uGrain, vWorld.xz * 0.71).g);
     vec3 albedo = mix(ground, mud, soft);
     // Pressed ground is churned and, where it is soft, wet: darker and glossier.

@@ -53,6 +53,24 @@ void SurfaceCache::Fill(const engine::Material& material, Surface& surface) {
     surface.trackDepth = material.GetFloat("_TrackDepth");
     surface.trackDarkening = std::clamp(material.GetFloat("_TrackDarkening"), 0.0f, 1.0f);
     surface.wetness = std::clamp(material.GetFloat("_Wetness"), 0.0f, 1.0f);
+    const char* detailNames[3] = {"_DetailFlat", "_DetailSlope", "_DetailHigh"};
+    bool allDetail = true;
+    for (int i = 0; i < 3; ++i) {
+        surface.detail[i] =
+            material.HasProperty(detailNames[i]) ? material.GetTexture(detailNames[i]) : nullptr;
+        allDetail = allDetail && surface.detail[i] != nullptr;
+    }
+    if (!allDetail) {
+        for (auto& detail : surface.detail) {
+            detail.reset();
+        }
+    }
+    const engine::Color slope = material.GetColor("_SlopeColor");
+    const engine::Color high = material.GetColor("_HighColor");
+    surface.slopeColour = {slope.r, slope.g, slope.b};
+    surface.highColour = {high.r, high.g, high.b};
+    surface.highFrom = material.GetFloat("_HighFrom");
+    surface.highBand = std::max(0.0f, material.GetFloat("_HighBand"));
 }
 
 }  // namespace platform::gpu

@@ -34,6 +34,12 @@ struct Surface {
     float trackDepth = 0.0f;      ///< "_TrackDepth"
     float trackDarkening = 0.0f;  ///< "_TrackDarkening", clamped to [0, 1]
     float wetness = 0.0f;         ///< "_Wetness", clamped to [0, 1]
+    /// "_DetailFlat", "_DetailSlope", "_DetailHigh": the ground's detail textures (all three or none).
+    std::shared_ptr<engine::Texture> detail[3];
+    glm::vec3 slopeColour{1.0f};  ///< "_SlopeColor"
+    glm::vec3 highColour{1.0f};   ///< "_HighColor"
+    float highFrom = 0.0f;        ///< "_HighFrom", world metres
+    float highBand = 0.0f;        ///< "_HighBand", metres; 0: no high ground
     bool transparent = false;     ///< "_Color"'s alpha below 1
 };
 

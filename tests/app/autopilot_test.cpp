@@ -131,8 +131,8 @@ TEST_F(AutopilotRun, FromAFreshSaveItFinishesTheFirstLevelAndThePaymentsAddUp) {
 }
 
 /// Every vehicle of the garage on the first start position of every level scene: one ctest test per
-/// race, so ctest spreads them over the cores. The sanitizer builds and the emulated cross build drive
-/// a small subset.
+/// race, so ctest spreads them over the cores. The sanitizer builds, the WebAssembly build and the
+/// emulated cross build drive a small subset.
 struct Race {
     int scene;
     int vehicle;
@@ -143,7 +143,7 @@ std::vector<Race> EveryRace() {
     for (int scene = content::kFirstLevelScene; scene < content::kFirstLevelScene + content::kLevelScenes;
          ++scene) {
         for (int vehicle = 0; vehicle < game::CarSelectAndCreate::kVehicles; ++vehicle) {
-#ifdef OFFROAD_SANITIZED
+#if defined(OFFROAD_SANITIZED) || defined(OFFROAD_FEW_RACES)
             constexpr bool kSubset = true;
 #else
             // Under the emulator a race takes about twenty times as long as natively.

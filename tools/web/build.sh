@@ -1,10 +1,12 @@
 #!/bin/sh
 # The whole web build into BUILD_DIR: the libraries' sources (once), the libraries for wasm32
-# (once), the game's module, then the site in BUILD_DIR/site.
-# Usage: build.sh BUILD_DIR JOBS
+# (once), the game's module, then the site in BUILD_DIR/site. With a TARGET, that target of the
+# web build in place of the module and the site (the Node unit tests: offroad_unit_tests).
+# Usage: build.sh BUILD_DIR JOBS [TARGET]
 set -eu
 build="$1"
 jobs="${2:-4}"
+target="${3:-}"
 here=$(dirname "$(realpath "$0")")
 mkdir -p "$build"
 build=$(realpath "$build")
@@ -22,6 +24,10 @@ fi
 "$here/build_libs.sh" "$build" "$jobs"
 if [ ! -f "$build/CMakeCache.txt" ]; then
     emcmake cmake -S "$here/../.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DOFFROAD_WEB_PREFIX="$build/prefix"
+fi
+if [ -n "$target" ]; then
+    cmake --build "$build" -j "$jobs" --target "$target"
+    exit 0
 fi
 cmake --build "$build" -j "$jobs" --target offroad
 "$here/make_site.sh" "$build"

@@ -41,7 +41,8 @@ if ! done_once libpng; then
     mark libpng
 fi
 
-if ! done_once sqlite; then
+# The stamp's number changes with SQLite's flags, so an existing prefix gets the new build.
+if ! done_once sqlite.2; then
     # The Debian source is the full tree: the one-file amalgamation is made on the host first.
     amalgam="$build/libs/sqlite-host"
     if [ ! -f "$amalgam/sqlite3.c" ]; then
@@ -50,10 +51,10 @@ if ! done_once sqlite; then
     fi
     # shellcheck disable=SC2086
     emcc $flags -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_WAL_SYNCHRONOUS=1 \
-        -c "$amalgam/sqlite3.c" -o "$build/libs/sqlite3.o"
+        -include "$here/sqlite_page.h" -c "$amalgam/sqlite3.c" -o "$build/libs/sqlite3.o"
     emar rcs "$prefix/lib/libsqlite3.a" "$build/libs/sqlite3.o"
     cp "$amalgam/sqlite3.h" "$amalgam/sqlite3ext.h" "$prefix/include/"
-    mark sqlite
+    mark sqlite.2
 fi
 
 if ! done_once bullet; then

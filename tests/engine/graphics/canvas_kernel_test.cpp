@@ -300,3 +300,60 @@ TEST(CanvasKernel, TurnedDrawsSeeTheGraphicAsItIsNow) {
         }
     }
 }
+
+// A canvas kept in bytes is drawn a few rows at a time through the same loops on floats: from the
+// same starting texels, every kind of draw (1:1, stretched, turned, partly outside, from a picture,
+// a byte canvas or a float canvas) must give the float canvas's result rounded to bytes, whatever
+// the loop width and the thread count.
+TEST(CanvasKernel, ByteCanvasesGetTheFloatDrawRounded) {
+    auto bytesOf = [](const std::shared_ptr<Texture2D>& picture, CanvasFormat format) {
+        auto canvas = RenderTexture::Create(picture->Width(), picture->Height(), format);
+        CanvasDrawing::Copy(*picture, *canvas);
+        return canvas;
+    };
+    const auto start = RandomImage(203, 157, 11);
+    const auto graphic = RandomImage(37, 23, 12);
+    const std::vector<std::shared_ptr<const Texture>> sources = {
+        graphic, bytesOf(RandomImage(45, 31, 13), CanvasFormat::Unorm8), RandomCanvas(45, 31, 14, false)};
+    const std::vector<Case> cases = {
+        {"1:1 picture", 0, {20, 30, 37, 23}, 0.0f},
+        {"1:1 byte canvas over the corner", 1, {-9, -4, 45, 31}, 0.0f},
+        {"stretched, float canvas", 2, {-20, 5, 170, 130}, 0.0f},
+        {"whole canvas", 0, {0, 0, 203, 157}, 0.0f},
+        {"turned 37, byte canvas", 1, {40, 10, 90, 62}, 37.0f},
+        {"turned 211.5 over the edge", 0, {150, 100, 120, 90}, 211.5f},
+    };
+    auto brush = Material::Create(ShaderRegistry::kFurrowBrush);
+    brush->SetFloat("_Opacity", 0.8f);
+    brush->SetFloat("_Height", 0.3f);
+    const int savedThreads = RowPool::Shared().ThreadCount();
+    for (const bool wide : {false, true}) {
+        ck::AllowWideLanes(wide);
+        for (const int threads : {1, 4}) {
+            RowPool::Shared().SetThreadCount(threads);
+            for (const Case& c : cases) {
+                for (const Material* material : std::vector<const Material*>{nullptr, brush.get()}) {
+                    SCOPED_TRACE(std::string(c.name) + (material ? " furrow" : " plain") +
+                                 (wide ? " wide" : "") + " threads " + std::to_string(threads));
+                    auto floats = bytesOf(start, CanvasFormat::Float32);
+                    auto bytes = bytesOf(start, CanvasFormat::Unorm8);
+                    for (RenderTexture* canvas : {floats.get(), bytes.get()}) {
+                        CanvasDrawing drawing(*canvas);
+                        brush->SetFloat("_Rotation", c.degrees);
+                        if (material != nullptr) {
+                            drawing.DrawTexture(c.rect, *sources[static_cast<std::size_t>(c.source)],
+                                                *material);
+                        } else {
+                            drawing.DrawTexture(c.rect, *sources[static_cast<std::size_t>(c.source)]);
+                        }
+                    }
+                    const auto expected = CanvasDrawing::ReadBack(*floats);
+                    ASSERT_TRUE(
+                        std::equal(expected->Pixels().begin(), expected->Pixels().end(), bytes->ByteRow(0)));
+                }
+            }
+        }
+    }
+    ck::AllowWideLanes(true);
+    RowPool::Shared().SetThreadCount(savedThreads);
+}

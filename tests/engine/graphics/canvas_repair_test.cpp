@@ -165,3 +165,32 @@ TEST(RenderTexture, ChangedRectAndDirtyTilesFollowEveryWrite) {
 }
 
 }  // namespace
+
+// A canvas kept in bytes repairs by whole steps: a step of a fraction of the way that rounds back
+// to where it was must still move, or old marks would stay a few steps short of the picture for
+// good and their tiles would be repaired at every draw.
+TEST(CanvasRepair, ByteCanvasComesAllTheWayBackToItsPicture) {
+    const auto picture = Picture(64, 5);
+    auto canvas = RenderTexture::Create(128, 128, engine::CanvasFormat::Unorm8);
+    CanvasDrawing::Copy(*picture, *canvas);
+    auto repairBrush = Material::Create(ShaderRegistry::kRepairBrush);
+    repairBrush->SetFloat("_Opacity", 0.15f);
+    CanvasRepair repair;
+    repair.Prepare(*canvas, picture);
+    repair.Draw(*canvas, picture, *repairBrush);
+    EXPECT_EQ(repair.LastTiles(), 0) << "the copied picture is clean at once";
+    const auto clean = CanvasDrawing::ReadBack(*canvas);
+
+    auto brush = Material::Create(ShaderRegistry::kFurrowBrush);
+    brush->SetFloat("_Height", 0.6f);
+    CanvasDrawing(*canvas).DrawTexture({20.0f, 20.0f, 50.0f, 30.0f},
+                                       *canvas_test::Solid(4, 4, {0, 0, 0, 255}), *brush);
+    int draws = 0;
+    do {
+        repair.Draw(*canvas, picture, *repairBrush);
+        ++draws;
+    } while (repair.LastTiles() > 0 && draws < 200);
+    EXPECT_LT(draws, 60);
+    const auto back = CanvasDrawing::ReadBack(*canvas);
+    EXPECT_TRUE(std::equal(back->Pixels().begin(), back->Pixels().end(), clean->Pixels().begin()));
+}

@@ -1,7 +1,9 @@
 #include "engine/graphics/png.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/canvas_drawing.h"
+#include "engine/graphics/row_pool.h"
 #include "engine/log/log.h"
 
 using engine::Png;
@@ -44,7 +47,8 @@ TEST_F(PngTest, ExportedCanvasDecodesToTheCanvasClampedTo8Bits) {
     auto image = engine::CanvasDrawing::ReadBack(*canvas);
     ASSERT_TRUE(image);
 
-    for (const PngSettings& settings : {PngSettings{}, PngSettings{-1, false}, PngSettings{9, true}}) {
+    for (const PngSettings& settings :
+         {PngSettings{}, PngSettings{.canvasEncoder = false}, PngSettings{false, 9, true}}) {
         SCOPED_TRACE(settings.compressionLevel);
         const auto bytes = Png::Encode(*image, settings);
         ASSERT_FALSE(bytes.empty());
@@ -64,39 +68,82 @@ TEST_F(PngTest, ExportedCanvasDecodesToTheCanvasClampedTo8Bits) {
     EXPECT_EQ(mLog.CountLevel(engine::LogLevel::Error), 0);
 }
 
-// Rows compressed in parallel runs are joined into one stream: one run must give libpng's own
-// bytes (where zlib compresses), any number of runs the same pixels, across IDAT chunk borders
-// and the narrow windows of small pictures.
-TEST_F(PngTest, SlicedRowsGiveLibpngsBytesOrItsPixels) {
-    std::mt19937 random(9);
+// The canvas encoder's own deflate stream must decode (through libpng and zlib) to the picture:
+// runs longer than a match, repeats a pixel and a row back, literal-heavy noise, a row too long
+// for a match to reach the row above, a picture of several runs of rows, codes skewed past
+// deflate's 15-bit limit; and its bytes must not depend on the thread count.
+TEST_F(PngTest, CanvasEncoderGivesThePixelsWhateverTheirPattern) {
     struct Picture {
+        const char* name;
         int width, height;
-        bool noisy;
+        std::function<engine::Color32(int x, int y, std::mt19937& random)> pixel;
     };
-    for (const Picture& p : {Picture{67, 41, true}, Picture{300, 700, true}, Picture{128, 96, false}}) {
+    // Byte values of Fibonacci frequencies, shuffled: an optimal code of more than 15 bits.
+    std::vector<std::uint8_t> skewed;
+    for (int value = 0, a = 1, b = 1; value < 22; ++value, std::swap(a, b), b += a) {
+        skewed.insert(skewed.end(), static_cast<std::size_t>(a), static_cast<std::uint8_t>(value * 11));
+    }
+    std::shuffle(skewed.begin(), skewed.end(), std::mt19937(3));
+    const int skewedWidth = static_cast<int>(skewed.size() / 4);
+    const std::vector<Picture> pictures = {
+        {"flat", 300, 200,
+         [](int, int, std::mt19937&) {
+             return engine::Color32{0, 0, 0, 0};
+         }},
+        {"noise", 67, 41,
+         [](int, int, std::mt19937& r) {
+             return engine::Color32{static_cast<std::uint8_t>(r()), static_cast<std::uint8_t>(r()),
+                                    static_cast<std::uint8_t>(r()), static_cast<std::uint8_t>(r())};
+         }},
+        {"stripes", 129, 300,
+         [](int x, int y, std::mt19937&) {
+             const auto v = static_cast<std::uint8_t>((x / 8 + y / 3) & 0xff);
+             return engine::Color32{v, static_cast<std::uint8_t>(v / 2), 7, 255};
+         }},
+        {"tracks on wear", 600, 600,
+         [](int x, int y, std::mt19937& r) {
+             const auto wear = static_cast<std::uint8_t>((x / 16 + y / 16) % 20);
+             const bool track = (x - y / 2 + 1000) % 97 < 9;
+             return engine::Color32{static_cast<std::uint8_t>(track ? 90 + r() % 3 : 0), wear,
+                                    static_cast<std::uint8_t>(track && y % 5 == 0 ? 40 : 0),
+                                    static_cast<std::uint8_t>(track ? 255 : wear)};
+         }},
+        {"one row past a match's reach", 8300, 2,
+         [](int x, int y, std::mt19937&) {
+             return engine::Color32{static_cast<std::uint8_t>(x % 251), static_cast<std::uint8_t>(y), 0, 0};
+         }},
+        {"skewed codes", skewedWidth, 1,
+         [&](int x, int, std::mt19937&) {
+             const std::uint8_t* p = skewed.data() + 4 * x;
+             return engine::Color32{p[0], p[1], p[2], p[3]};
+         }},
+        {"one texel", 1, 1,
+         [](int, int, std::mt19937&) {
+             return engine::Color32{1, 2, 3, 4};
+         }},
+    };
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.name);
         auto image = engine::Texture2D::Create(p.width, p.height);
         ASSERT_TRUE(image);
+        std::mt19937 random(9);
         for (int y = 0; y < p.height; ++y) {
             for (int x = 0; x < p.width; ++x) {
-                const auto v = static_cast<std::uint8_t>(p.noisy ? random() : (x / 8 + y) & 0xff);
-                image->SetPixel32(x, y, {v, static_cast<std::uint8_t>(v / 2), 7, 255});
+                image->SetPixel32(x, y, p.pixel(x, y, random));
             }
         }
-        for (int level : {0, 1, 6, 9}) {
-            SCOPED_TRACE(std::to_string(p.width) + " level " + std::to_string(level));
-            const auto libpng = Png::Encode(*image, PngSettings{level, true, -1});
-            ASSERT_FALSE(libpng.empty());
-            if (level > 0) {  // stored blocks follow how the input is handed to zlib
-                EXPECT_EQ(Png::Encode(*image, PngSettings{level, true, 1}), libpng);
-            }
-            for (int slices : {2, 7, p.height + 5}) {
-                const auto decoded = Png::Decode(Png::Encode(*image, PngSettings{level, true, slices}));
-                ASSERT_TRUE(decoded) << slices;
-                EXPECT_TRUE(
-                    std::equal(decoded->Pixels().begin(), decoded->Pixels().end(), image->Pixels().begin()))
-                    << slices;
-            }
-        }
+        const int threads = engine::RowPool::Shared().ThreadCount();
+        engine::RowPool::Shared().SetThreadCount(1);
+        const auto alone = Png::Encode(*image);
+        engine::RowPool::Shared().SetThreadCount(4);
+        const auto shared = Png::Encode(*image);
+        engine::RowPool::Shared().SetThreadCount(threads);
+        EXPECT_EQ(alone, shared);
+        const auto decoded = Png::Decode(alone);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->Width(), p.width);
+        ASSERT_EQ(decoded->Height(), p.height);
+        EXPECT_TRUE(std::equal(decoded->Pixels().begin(), decoded->Pixels().end(), image->Pixels().begin()));
     }
     EXPECT_EQ(mLog.CountLevel(engine::LogLevel::Error), 0);
 }

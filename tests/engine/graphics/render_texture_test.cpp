@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,25 @@ TEST(RenderTexture, NewCanvasIsZeroAndHoldsExactFloats) {
     EXPECT_EQ(canvas->Row(2)[4 * 4 + 1], 2.25f);
     canvas->Fill(Color::White());
     EXPECT_EQ(canvas->GetPixel(0, 0), Color::White());
+}
+
+TEST(RenderTexture, ByteCanvasKeepsChannelsToTheNearestStepInAQuarterOfTheMemory) {
+    const std::size_t before = RenderTexture::MemoryInUse();
+    auto canvas = RenderTexture::Create(6, 4, engine::CanvasFormat::Unorm8);
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(RenderTexture::MemoryInUse() - before, 6u * 4u * 4u);
+    EXPECT_EQ(RenderTexture::BytesFor(6, 4, engine::CanvasFormat::Unorm8) * 4, RenderTexture::BytesFor(6, 4));
+    EXPECT_TRUE(canvas->Data().empty()) << "no float view of bytes";
+    EXPECT_EQ(canvas->GetPixel(5, 3), Color(0.0f, 0.0f, 0.0f, 0.0f));
+    canvas->SetPixel(5, 3, {-1.5f, 2.0f, 0.5f, std::nanf("")});
+    EXPECT_EQ(canvas->ByteRow(3)[5], (engine::Color32{0, 255, 128, 0})) << "clamped, rounded, NaN as 0";
+    EXPECT_EQ(canvas->GetPixel(5, 3), (engine::Color32{0, 255, 128, 0}).ToColor());
+    canvas->Fill({0.2f, 0.4f, 0.6f, 0.8f});
+    canvas->ClearRect({4, 2, 99, 99});
+    EXPECT_EQ(canvas->ByteRow(3)[5], (engine::Color32{}));
+    EXPECT_EQ(canvas->ByteRow(1)[5], (engine::Color32{51, 102, 153, 204}));
+    canvas.reset();
+    EXPECT_EQ(RenderTexture::MemoryInUse(), before);
 }
 
 TEST(RenderTexture, SizesOutsideTheLimitsAreRefused) {
@@ -63,7 +83,7 @@ TEST(RenderTexture, CanvasBeyondTheMemoryBudgetFailsCleanly) {
 #define OFFROAD_SANITIZED 1
 #endif
 #endif
-#ifndef OFFROAD_SANITIZED
+#if !defined(OFFROAD_SANITIZED) && GTEST_HAS_DEATH_TEST
 /// In a child process with an address-space limit of 256 MiB, a 1 GiB canvas cannot be had.
 [[noreturn]] void CreateUnderAddressLimit() {
     rlimit limit{256u << 20, 256u << 20};
@@ -83,8 +103,12 @@ TEST(RenderTextureDeathTest, CanvasTheSystemRefusesFailsCleanly) {
         GTEST_SKIP()
             << "under the emulator the address-space limit binds the emulator itself, and the death "
                "test re-executes an arm64 binary, which this machine starts only through the emulator";
+#if GTEST_HAS_DEATH_TEST
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(CreateUnderAddressLimit(), ::testing::ExitedWithCode(0), "");
+#else
+    GTEST_SKIP() << "this platform cannot start a child process";
+#endif
 #endif
 }
 

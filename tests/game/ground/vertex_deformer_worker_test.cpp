@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -56,7 +57,10 @@ TEST(VertexDeformerWorker, PassesOnAnotherThreadKeepTheStateExact) {
         }
         deformer.AfterFrame(settings, 1.0f / 60.0f, mesh);
     }
-    while (passes.load() < 10) {
+    // The passes counted so far may all have run before the last request was published, and one
+    // may be counted just after this look: two more make sure one pass copied the last request.
+    const int passesBeforeTheEnd = passes.load();
+    while (passes.load() < std::max(10, passesBeforeTheEnd + 2)) {
         std::this_thread::yield();
     }
     stop.store(true);

@@ -17,6 +17,7 @@
 #include "platform/gpu/screenshot.h"
 #include "tests/platform/gpu/gl_test_context.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/mesh_builders.h"
 
 namespace {
 
@@ -27,15 +28,7 @@ constexpr int kWidth = 96;
 constexpr int kHeight = 64;
 constexpr std::uint64_t kVertexBytes = GpuResources::kVertexFloats * sizeof(float);
 
-std::shared_ptr<engine::Mesh> Quad(float side) {
-    const float h = side * 0.5f;
-    auto mesh = std::make_shared<engine::Mesh>(
-        engine::Mesh::FromArrays({{-h, 0, -h}, {h, 0, -h}, {-h, 0, h}, {h, 0, h}}, {},
-                                 {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {0, 2, 1, 1, 2, 3}));
-    mesh->RecalculateNormals();
-    mesh->RecalculateBounds();
-    return mesh;
-}
+using testing_support::FlatQuad;
 
 // A camera above a red quad standing up in front of it, and a ground plane showing a canvas.
 class SceneRendererTest : public testing_support::EngineFixture {
@@ -59,7 +52,7 @@ protected:
             box->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(paint);
 
             engine::GameObject* ground = scene.CreateObject("Ground");
-            ground->AddComponent<engine::MeshFilter>()->SetSharedMesh(Quad(40));
+            ground->AddComponent<engine::MeshFilter>()->SetSharedMesh(FlatQuad(40));
             auto material = engine::Material::Create(engine::ShaderRegistry::kGround);
             material->SetTexture("_DispTex", mCanvas);
             material->SetColor("_Color", {0.55f, 0.47f, 0.36f, 1});
@@ -77,7 +70,7 @@ protected:
 
     testing_support::GlTestContext mGl;
     SceneRenderer mRenderer;
-    std::shared_ptr<engine::Mesh> mQuad = Quad(2);
+    std::shared_ptr<engine::Mesh> mQuad = FlatQuad(2);
     std::shared_ptr<engine::RenderTexture> mCanvas = engine::RenderTexture::Create(32, 32);
 };
 
