@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build debug asan fuzz tsan bench arm64 package format web serve web-unit web-test
+.PHONY: play test deps build debug asan fuzz tsan bench arm64 package format web serve web-unit web-test bench-web
 
 deps:
 	@./tools/install_deps.sh
@@ -114,3 +114,14 @@ web-test:
 	@./tools/install_deps.sh web
 	cd tests/web && npm ci --no-audit --no-fund
 	cd tests/web && OFFROAD_SITE=$(abspath $(WEB_BUILD))/site node --test phone.test.mjs
+
+# The web build's figures beside their goals (not a CI step): the game's own work in a race frame of
+# levels 1 and 91 in the browser beside the same races natively, page start to the menu, the site's
+# size gzipped and the page's memory in a level. Builds the native and the wasm race timers first.
+BENCH_RACES ?= 3
+bench-web: web
+	cmake --preset bench
+	cmake --build build-bench -j $(JOBS) --target offroad_race_frames
+	./tools/web/build.sh $(WEB_BUILD) $(JOBS) offroad_race_frames
+	cd tests/web && npm ci --no-audit --no-fund
+	node bench/web/bench_web.mjs build-bench/bench/offroad_race_frames $(WEB_BUILD) $(BENCH_RACES)

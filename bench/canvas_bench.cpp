@@ -32,6 +32,7 @@
 #include "content/ground_content.h"
 #include "engine/core/engine_loop.h"
 #include "engine/graphics/canvas_drawing.h"
+#include "engine/graphics/canvas_kernel.h"
 #include "engine/graphics/canvas_repair.h"
 #include "engine/graphics/furrow_brush.h"
 #include "engine/graphics/material.h"
@@ -200,6 +201,26 @@ void StampReference(benchmark::State& state, float degrees) {
     const PixelFunction fn = ReferenceFunction<FurrowBrush>(*scene.brush);
     for (auto _ : state) {
         ReferenceDraw(*scene.canvas, kStampRect, *scene.graphic, degrees, fn);
+        benchmark::ClobberMemory();
+    }
+    state.counters["px"] =
+        benchmark::Counter(150.0 * 150.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+/// The stamp's sampling alone: the same draw without a brush (each texel takes the sample), to
+/// tell how much of the stamp's cost over its floor is the bilinear sampling and how much the brush.
+void StampPlain(benchmark::State& state, float degrees) {
+    Scene& scene = SceneOf(1024);
+    Threads use(1);
+    for (auto _ : state) {
+        // A plain CanvasDrawing draw is never turned; the turned sampling goes through the kernel
+        // with an op that keeps the sample, so only the brush's arithmetic is left out.
+        if (degrees == 0.0f) {
+            CanvasDrawing(*scene.canvas).DrawTexture(kStampRect, *scene.graphic);
+        } else {
+            canvas_kernel::DrawSource(*scene.canvas, kStampRect, *scene.graphic, degrees,
+                                      canvas_kernel::Overwrite{});
+        }
         benchmark::ClobberMemory();
     }
     state.counters["px"] =
@@ -501,6 +522,11 @@ public:
         Goal("stamp straight, 1 thread, / its floor", "Stamp150/1thread", "Stamp150/floor1thread", 4, false);
         Goal("stamp turned, 1 thread, / its floor", "Stamp150turned/1thread", "Stamp150turned/floor1thread",
              4, false);
+        // What bounds stamp / floor: the sampling alone against the floor, and the brush on top of it.
+        Goal("  bound: stamp straight's sampling alone / floor", "Stamp150/sampling1thread",
+             "Stamp150/floor1thread", 4, false);
+        Goal("  bound: stamp turned's sampling alone / floor", "Stamp150turned/sampling1thread",
+             "Stamp150turned/floor1thread", 4, false);
         Goal(("stamp straight, " + all + ", / its floor").c_str(), "Stamp150/" + all, "Stamp150/floor" + all,
              4, false);
         Goal("whole repair 1024, 1 thread, / floor 1 thread", "Repair1024/1thread", "Repair1024/floor1thread",
@@ -544,6 +570,7 @@ int main(int argc, char** argv) {
         RegisterBenchmark((group + "/1thread").c_str(), StampOurs, degrees, 1);
         RegisterBenchmark((group + "/floor" + all).c_str(), StampFloor, 0);
         RegisterBenchmark((group + "/floor1thread").c_str(), StampFloor, 1);
+        RegisterBenchmark((group + "/sampling1thread").c_str(), StampPlain, degrees);
         RegisterBenchmark((group + "/reference").c_str(), StampReference, degrees);
     }
     for (int side : {1024, 4096}) {

@@ -24,6 +24,7 @@ bool WebGame::Open() {
     settings.suspendOnFocusLoss = false;
     settings.font = platform::interface::FontAtlasSettings::InFolder(content::FontDir());
     settings.screenshotFolder = platform::web::WebFiles::DataDir();
+    mDrawingBuffer.Update();
     if (!mFrontEnd.Open(settings)) {
         platform::web::TellPage("no-gl");
         return false;
@@ -57,6 +58,8 @@ bool WebGame::Open() {
 }
 
 void WebGame::Frame() {
+    // A turned phone or another quality level: the canvas is resized before the next frame.
+    mDrawingBuffer.Update();
     mFrontEnd.BeginFrame();
     const auto now = std::chrono::steady_clock::now();
     if (mFrontEnd.Suspended()) {

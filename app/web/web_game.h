@@ -5,6 +5,7 @@
 
 #include "engine/core/engine_loop.h"
 #include "platform/sdl/front_end.h"
+#include "platform/web/web_drawing_buffer.h"
 
 namespace app {
 
@@ -24,6 +25,7 @@ public:
 
 private:
     platform::sdl::FrontEnd mFrontEnd;
+    platform::web::WebDrawingBuffer mDrawingBuffer;
     std::unique_ptr<engine::Engine> mEngine;
     std::chrono::steady_clock::time_point mLast;
     bool mFirstFrameTold = false;

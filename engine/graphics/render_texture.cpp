@@ -51,9 +51,11 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, Canv
                    " MiB) exceeds the canvas memory budget of " + std::to_string(budget >> 20) + " MiB");
         return nullptr;
     }
-    // A refused request comes back as null instead of a crash. The zeros are written rather than
-    // left to the system's zero pages: a canvas is made at a level's load, and a page first
-    // written in a race stalls that frame (the fine print tiles are stamped from the first metre).
+    // A refused request comes back as null instead of a crash. The memory comes zeroed (left to
+    // the system's zero pages); one byte of each page is written now (through volatile, which the
+    // compiler may not drop as it drops zeros stored into zeroed memory): a canvas is made at a
+    // level's load, and a page first written in a race stalls that frame (the fine print tiles are
+    // stamped from the first metre).
     void* data = AllocateCanvasMemory(bytes);
     if (data == nullptr) {
         gInUse -= bytes;
@@ -61,7 +63,11 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, Canv
                    std::to_string(mib) + " MiB)");
         return nullptr;
     }
-    std::memset(data, 0, bytes);
+    constexpr std::size_t kPageBytes = 4096;
+    auto* touch = static_cast<volatile unsigned char*>(data);
+    for (std::size_t at = 0; at < bytes; at += kPageBytes) {
+        touch[at] = 0;
+    }
     try {
         return std::shared_ptr<RenderTexture>(new RenderTexture(width, height, format, data));
     } catch (const std::bad_alloc&) {

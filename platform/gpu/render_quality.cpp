@@ -5,6 +5,15 @@
 
 namespace platform::gpu {
 
+int QualityStep(int level, int levelCount, int steps) {
+    if (levelCount <= 1) {
+        return (steps - 1) / 2;
+    }
+    const int clamped = std::clamp(level, 0, levelCount - 1);
+    const int step = (clamped * (steps - 1) + (levelCount - 1) / 2) / (levelCount - 1);
+    return std::clamp(step, 0, steps - 1);
+}
+
 RenderQuality RenderQuality::ForLevel(int level, int levelCount) {
     // Six steps, spread over however many levels the project has.
     static constexpr std::array<RenderQuality, 6> kSteps = {{
@@ -15,13 +24,7 @@ RenderQuality RenderQuality::ForLevel(int level, int levelCount) {
         {2048, 4, CanvasPrecision::Half},
         {4096, 4, CanvasPrecision::Half},
     }};
-    if (levelCount <= 1) {
-        return kSteps[2];
-    }
-    const int clamped = std::clamp(level, 0, levelCount - 1);
-    const int step =
-        (clamped * static_cast<int>(kSteps.size() - 1) + (levelCount - 1) / 2) / (levelCount - 1);
-    return kSteps[static_cast<size_t>(std::clamp(step, 0, static_cast<int>(kSteps.size()) - 1))];
+    return kSteps[static_cast<size_t>(QualityStep(level, levelCount, static_cast<int>(kSteps.size())))];
 }
 
 }  // namespace platform::gpu

@@ -4,6 +4,10 @@
 
 namespace platform::gpu {
 
+/// Which of `steps` steps quality level `level` of `levelCount` (lowest first) takes: the lowest
+/// level the first step, the highest the last, the ones between spread evenly.
+int QualityStep(int level, int levelCount, int steps);
+
 /// What a quality level buys on the GPU.
 struct RenderQuality {
     int shadowMapSize = 1024;  ///< 0: no shadows

@@ -19,6 +19,10 @@ void RunFrames(std::function<void()> frame) {
     emscripten_set_main_loop_arg(&CallFrame, kept, 0, 0);
 }
 
+void StopFrames() {
+    emscripten_cancel_main_loop();
+}
+
 glm::ivec2 PageSize() {
     double width = 0.0;
     double height = 0.0;

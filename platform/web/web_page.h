@@ -12,6 +12,9 @@ namespace platform::web {
 /// and the module stays alive, so frame must own what it uses.
 void RunFrames(std::function<void()> frame);
 
+/// Stops calling the frame RunFrames gave (from inside it too).
+void StopFrames();
+
 /// The page's size in CSS pixels (the canvas fills it).
 glm::ivec2 PageSize();
 

@@ -16,7 +16,8 @@ set(web_link_options
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sMAXIMUM_MEMORY=1073741824
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sDISABLE_EXCEPTION_CATCHING=0
     -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,addRunDependency,removeRunDependency -lidbfs.js
-    -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web,worker -sMODULARIZE=0 -sEXIT_RUNTIME=0)
+    -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web,worker -sMODULARIZE=0 -sEXIT_RUNTIME=0
+    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/platform/web/pixel_ratio.js")
 
 add_executable(offroad ${CMAKE_SOURCE_DIR}/app/web/web_main.cpp ${CMAKE_SOURCE_DIR}/app/web/web_game.cpp)
 target_link_libraries(offroad PRIVATE offroad_app offroad_web)
@@ -24,4 +25,12 @@ target_link_libraries(offroad PRIVATE offroad_app offroad_web)
 target_link_options(offroad PRIVATE ${web_link_options}
                     "SHELL:--preload-file ${CMAKE_BINARY_DIR}/content@/content")
 add_dependencies(offroad offroad_content_files)
-set_target_properties(offroad PROPERTIES SUFFIX ".js")
+set_target_properties(offroad PROPERTIES SUFFIX ".js" LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/pixel_ratio.js)
+
+# The timed races of `make bench-web` (app/race_frame_timer.h) in the browser: not part of the site.
+add_executable(offroad_race_frames EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/app/web/race_frames_main.cpp)
+target_link_libraries(offroad_race_frames PRIVATE offroad_app offroad_web)
+target_link_options(offroad_race_frames PRIVATE ${web_link_options}
+                    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/content@/content")
+add_dependencies(offroad_race_frames offroad_content_files)
+set_target_properties(offroad_race_frames PROPERTIES SUFFIX ".js")
