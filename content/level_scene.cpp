@@ -101,9 +101,10 @@ void BuildScreens(engine::Scene& scene, game::GameUI& ui, game::CarSelectAndCrea
     setup.AdsCoinText = build.Label("AdsCoinText", topLeft, {20, 580}, line, "Ads Coin: 0");
     // The route read-out: where the player is on the route, big enough to read at a glance.
     auto* routeHud = raceScreen->AddComponent<game::RouteHud>();
-    engine::Text* level = build.Label("RouteLevel", topRight, {780, 660}, {340, 40}, "Level");
-    engine::Text* checkpoint = build.Label("RouteCheckpoint", topRight, {780, 604}, {340, 52}, "");
-    engine::Text* distance = build.Label("RouteDistance", topRight, {780, 556}, {340, 48}, "");
+    // Wide enough for "checkpoint 12/20" on one line at its size.
+    engine::Text* level = build.Label("RouteLevel", topRight, {660, 660}, {460, 40}, "Level");
+    engine::Text* checkpoint = build.Label("RouteCheckpoint", topRight, {660, 604}, {460, 52}, "");
+    engine::Text* distance = build.Label("RouteDistance", topRight, {660, 556}, {460, 48}, "");
     engine::Text* speed = build.Label("RouteSpeed", topLeft, {20, 520}, {300, 52}, "0 km/h");
     for (engine::Text* text : {level, checkpoint, distance}) {
         text->alignment = engine::TextAnchor::MiddleRight;

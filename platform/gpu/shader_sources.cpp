@@ -108,11 +108,12 @@ uniform int uSoftAreaCount;
 out vec4 fragColour;
 void main() {
     // A patch of soft ground shows its own mud down to the bottom of its ruts: the firm ground
-    // beneath would show through them.
+    // beneath would show through them. A band inside the patch's edge keeps the ground, so a view
+    // passing under the patch's lip (it lies a little above the ground) still meets ground there.
     for (int i = 0; i < 8; ++i) {
         if (i >= uSoftAreaCount) break;
         vec4 a = uSoftAreas[i];
-        if (all(greaterThan(vWorld.xz, a.xy + 0.02)) && all(lessThan(vWorld.xz, a.zw - 0.02))) discard;
+        if (all(greaterThan(vWorld.xz, a.xy + 0.3)) && all(lessThan(vWorld.xz, a.zw - 0.3))) discard;
     }
     vec2 t = vec2(vUv.x, 1.0 - vUv.y);
     vec4 base = vec4(GroundAlbedo(vWorld, vNormal, uColor.rgb), uColor.a);

@@ -34,9 +34,11 @@
 #include "game/race/waypoint_controller.h"
 #include "game/state/saved_keys.h"
 #include "platform/ads/ad_service.h"
+#include "platform/interface/text_layout.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_package.h"
+#include "tests/platform/interface/shared_atlas.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/temp_prefs.h"
 
@@ -249,6 +251,13 @@ TEST_F(LevelScene, TheRaceScreenReadsTheRouteAndKeepsItsCornersAtAWidePhonesEdge
     vehicle->GetTransform()->SetPosition(route->currentWaypoint->GetTransform()->Position());
     Frames(3);
     EXPECT_EQ(text("RouteCheckpoint"), "checkpoint 2/" + std::to_string(total));
+    // The longest counter a route makes reads on one line at the label's size and weight.
+    auto* counter = Active()->FindObject("RouteCheckpoint")->GetComponent<engine::Text>();
+    platform::interface::TextSetting setting;
+    setting.pixelSize = static_cast<float>(counter->fontSize);
+    setting.style = counter->fontStyle;
+    EXPECT_LE(platform::interface::LineWidth(testing_support::SharedAtlas(), U"checkpoint 64/64", setting),
+              counter->GetGameObject()->GetComponent<engine::RectTransform>()->size.x);
 
     // On a 19.5:9 phone the HUD's corners and the thumb controls sit at the screen's edges, not
     // inside a centred 16:9 band (which would leave 210 px on each side here).
