@@ -48,15 +48,22 @@ FUZZ_SECONDS ?= 25
 fuzz:
 	./fuzz/run.sh build-asan $(FUZZ_SECONDS)
 
-# Tests the thread sanitizer leaves out, for their time under the checker: the race table, every
-# vehicle on every scene (the address-sanitizer step drives its subset), and the hundred-level run
-# (the plain build's; the sanitizer builds skip it anyway).
-TSAN_EXCLUDE = ^(Races/EveryVehicleEveryScene\.|OffroadBinary\.AllHundredLevels)
+# Tests the thread sanitizer leaves out, for their time under the checker (the step must fit a
+# two-core CI run), each with the same threads still checked elsewhere in the step:
+# - the race table, every vehicle on every scene: the levels' threads run in the autopilot and
+#   windowed runs; the address-sanitizer step drives the table's subset;
+# - the hundred-level run: the plain build's (the sanitizer builds skip it anyway);
+# - the kill at every commit boundary: one scripted run repeated for each commit, killed inside it;
+#   the scripted runs and the store's writer tests check that run's threads once;
+# - the windowed quality levels 2 to 5: the threads are those of levels 1 and 6, which stay; the
+#   levels differ only in what the GL driver is asked to draw.
+TSAN_EXCLUDE = ^(Races/EveryVehicleEveryScene\.|OffroadBinary\.AllHundredLevels|Shards/CommitBoundaryKill\.|EveryLevel/WindowedQuality\..*/[2-5]$$)
 
 # Thread-sanitizer build of the tests: every level, the deformation worker, the row pool, the store's
 # writer thread and the sound, in the tests' own processes and in the game binary they start. The
 # suppressions name only system libraries built without the checker (tests/tsan.supp). Optimised at
-# -O1, as the address build is and as the checker's authors advise for speed.
+# -O1, as the address build is and as the checker's authors advise for speed; line tables only
+# (-g1), which the reports' file and line need, for a shorter build.
 tsan: deps
 	cmake --preset tsan
 	cmake --build build-tsan -j $(JOBS) --target offroad_tests

@@ -98,7 +98,7 @@ try {
     console.log(`  native median ${native.median.toFixed(1)} us over ${native.frames} frames; wasm median ` +
                 `${web.median.toFixed(1)} us over ${web.frames} frames (the module's memory headless: ${mb(heap)})`);
     report(`race frame, level ${level}, wasm/native`, `${ratio.toFixed(2)}x (${web.median.toFixed(0)} / ${native.median.toFixed(0)} us)`,
-           "<= 2x", ratio <= 2, "the engine's frame in wasm (scalar code, no SIMD)");
+           "<= 2x", ratio <= 2, "the engine's frame compiled to wasm (SIMD measured: no gain)");
   }
 } finally {
   raceServer.stop();

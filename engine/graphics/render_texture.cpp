@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "engine/graphics/canvas_memory.h"
 #include "engine/graphics/texel4.h"
 #include "engine/log/log.h"
 
@@ -29,7 +30,7 @@ RenderTexture::RenderTexture(int width, int height, CanvasFormat format, void* s
       mDirty(static_cast<std::size_t>(TilesX()) * TilesY(), 1) {}
 
 RenderTexture::~RenderTexture() {
-    std::free(mStorage);
+    FreeCanvasMemory(mStorage, BytesFor(Width(), Height(), mFormat));
     gInUse -= BytesFor(Width(), Height(), mFormat);
 }
 
@@ -50,12 +51,12 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, Canv
                    " MiB) exceeds the canvas memory budget of " + std::to_string(budget >> 20) + " MiB");
         return nullptr;
     }
-    // A refused request comes back as null instead of a crash. calloc leaves a large block to the
-    // system's zero pages; one byte of each page is written now (through volatile, which the
-    // compiler may not drop as it drops zeros stored into calloc's memory): a canvas is made at a
+    // A refused request comes back as null instead of a crash. The memory comes zeroed (left to
+    // the system's zero pages); one byte of each page is written now (through volatile, which the
+    // compiler may not drop as it drops zeros stored into zeroed memory): a canvas is made at a
     // level's load, and a page first written in a race stalls that frame (the fine print tiles are
     // stamped from the first metre).
-    void* data = std::calloc(bytes, 1);
+    void* data = AllocateCanvasMemory(bytes);
     if (data == nullptr) {
         gInUse -= bytes;
         Log::Error("RenderTexture: not enough memory for " + SizeText(width, height) + " (" +
@@ -70,7 +71,7 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, Canv
     try {
         return std::shared_ptr<RenderTexture>(new RenderTexture(width, height, format, data));
     } catch (const std::bad_alloc&) {
-        std::free(data);
+        FreeCanvasMemory(data, bytes);
         gInUse -= bytes;
         Log::Error("RenderTexture: not enough memory for " + SizeText(width, height));
         return nullptr;
