@@ -71,38 +71,53 @@ test("in tilt mode the phone's tilt steers the vehicle, each way, and a level ph
     const angle = await page.evaluate(() => (screen.orientation ? screen.orientation.angle : 0));
     const cdp = await context.newCDPSession(page);
     const level = { alpha: 0, beta: 0, gamma: 0 };
-    // The turn while the phone is held so: two pictures one after the other (small ones, in CSS
-    // pixels, to keep them close), once the steering has followed; judged afterwards, since
-    // judging takes longer than a turn.
-    const turning = async (orientation) => {
+    // Each tilt held for a while, with small pictures (CSS pixels) every 300 ms; judged afterwards,
+    // since judging takes longer than a turn. The game smooths the tilt it reads, so the turn of a
+    // stretch is what the arrow did in its last second.
+    const held = async (orientation, milliseconds) => {
       await cdp.send("DeviceOrientation.setDeviceOrientationOverride", orientation);
-      await page.waitForTimeout(600);
-      const first = await page.screenshot({ scale: "css" });
-      return [first, await page.screenshot({ scale: "css" })];
+      const shots = [];
+      for (const end = Date.now() + milliseconds; Date.now() < end;) {
+        await page.waitForTimeout(300);
+        shots.push({ at: Date.now(), png: await page.screenshot({ scale: "css" }) });
+      }
+      return shots;
     };
     // GAS held by a finger throughout.
     const gas = [{ x: width * 0.93, y: height * 0.8, id: 0 }];
     await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: gas });
-    const pairs = [];
+    const stretches = [];
     try {
-      pairs.push(await turning(level), await turning(rightEdgeDown(angle, 8)), await turning(rightEdgeDown(angle, -8)));
+      stretches.push(await held(level, 2500), await held(rightEdgeDown(angle, 10), 3000),
+                     await held(rightEdgeDown(angle, -10), 3500));
     } finally {
       await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
     }
     // The arrow's angle from straight ahead (degrees, positive with the checkpoint to the right),
-    // and how it moved between the two pictures of each pair.
-    const seen = [];
-    for (const pair of pairs) for (const shot of pair) seen.push(await judge(page, arrowPointing, null, shot));
-    const text = JSON.stringify(seen);
-    assert.ok(seen.every((s) => s.found), `the guide arrow is seen: ${text}`);
-    const angles = seen.map((s) => (Math.atan2(s.across, s.up) * 180) / Math.PI);
-    const moved = [0, 1, 2].map((k) => ((angles[2 * k + 1] - angles[2 * k] + 540) % 360) - 180);
-    t.diagnostic(`arrow angles ${angles.map((a) => a.toFixed(1)).join(", ")}; moved by ` +
-                 `${moved.map((a) => a.toFixed(1)).join(", ")} degrees (level, right, left)`);
+    // followed across the pictures so that it does not jump at half a turn.
+    let last = null;
+    for (const stretch of stretches) {
+      for (const shot of stretch) {
+        const seen = await judge(page, arrowPointing, null, shot.png);
+        assert.ok(seen.found, `the guide arrow is seen: ${JSON.stringify(seen)}`);
+        const raw = (Math.atan2(seen.across, seen.up) * 180) / Math.PI;
+        shot.angle = last === null ? raw : last + ((((raw - last) % 360) + 540) % 360) - 180;
+        last = shot.angle;
+      }
+    }
+    const lastSecond = (stretch) => {
+      const end = stretch[stretch.length - 1];
+      const start = stretch.filter((shot) => shot.at <= end.at - 800).pop() || stretch[0];
+      return end.angle - start.angle;
+    };
+    const [straight, right, left] = stretches.map(lastSecond);
+    t.diagnostic(`the arrow turned by ${straight.toFixed(1)}, ${right.toFixed(1)} and ${left.toFixed(1)} ` +
+                 `degrees in the last second of the level, right and left stretches`);
     // Turning right, the checkpoint moves to the left of the way ahead; turning left, to the right.
-    assert.ok(Math.abs(angles[0]) < 20 && Math.abs(moved[0]) < 3, `straight on a level phone: ${text}`);
-    assert.ok(moved[1] < -3, `a right tilt turns right: ${text}`);
-    assert.ok(moved[2] > 3, `a left tilt turns left: ${text}`);
+    assert.ok(Math.abs(stretches[0][stretches[0].length - 1].angle) < 10 && Math.abs(straight) < 5,
+              `straight on a level phone: ${straight}`);
+    assert.ok(right < -5, `a right tilt turns right: ${right}`);
+    assert.ok(left > 5, `a left tilt turns left: ${left}`);
   } finally {
     await page.screenshot({ path: "web-tilt-last.png" }).catch(() => {});
     await context.close();
