@@ -35,13 +35,20 @@ GL_CONTEXT_TESTS = ^(SdlWindow|SceneRendererTest|SoftGroundDrawingTest|GroundLoo
 # Address and undefined-behaviour sanitizer build of the tests, with clang, which also builds the
 # fuzz targets (fuzz/) in the same folder. Optimised at -O1, as the address checker advises: the
 # checks are the same and the tests (long autopilot races) run about five times faster than at -O0.
+# Tests the address step leaves out, for the two-core CI budget; the plain build runs them whole:
+# - the kill at every commit boundary: one scripted run repeated and killed at each commit; the
+#   scripted runs and the store's own tests drive the same code once under the checks;
+# - the windowed quality levels 2 to 5: levels 1 and 6 stay (6 with multisampling); the levels
+#   differ in what the GL driver is asked to draw, not in the game's memory paths.
+ASAN_EXCLUDE = ^(Shards/CommitBoundaryKill\.|EveryLevel/WindowedQuality\..*/[2-5]$$)
+
 asan: deps
 	cmake --preset asan
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS) \
-	    -E '$(GL_CONTEXT_TESTS)'
+	    -E '($(GL_CONTEXT_TESTS))|($(ASAN_EXCLUDE))'
 	cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0 \
-	    ctest --output-on-failure -j $(JOBS) -R '$(GL_CONTEXT_TESTS)'
+	    ctest --output-on-failure -j $(JOBS) -R '$(GL_CONTEXT_TESTS)' -E '$(ASAN_EXCLUDE)'
 
 # Every fuzz target of the sanitizer build for FUZZ_SECONDS each (run `make asan` first).
 FUZZ_SECONDS ?= 25

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <vector>
@@ -24,9 +26,59 @@ struct Table {
 // A compound glyph may stack parts on parts; more than this is damage (or a cycle).
 constexpr int kMaxCompoundDepth = 8;
 
+// The rasterizer keeps every point, a compound's moved parts included, in 16 bits, and converts a
+// moved point from float without a check: a part moved past this is undefined behaviour there.
+constexpr double kMaxCoordinate = 32767.0;
+
+// One part of a compound glyph: which glyph, and the transform the rasterizer applies to it.
+struct GlyphPart {
+    std::uint16_t glyph = 0;
+    double matrix[6] = {1, 0, 0, 1, 0, 0};
+};
+
+// A checked glyph: its parts when compound, else the largest coordinate its points reach.
+struct CheckedGlyph {
+    std::vector<GlyphPart> parts;
+    double extent = 0;
+};
+
+// The coordinates of a simple glyph's points, accumulated and kept in 16 bits as the rasterizer
+// does; the largest magnitude any of them reaches.
+double SimpleGlyphExtent(const FontBytes& font, std::size_t flagsAt, std::size_t coordinatesAt, int points) {
+    std::vector<unsigned> flags;
+    flags.reserve(static_cast<std::size_t>(points));
+    for (std::size_t p = flagsAt; static_cast<int>(flags.size()) < points;) {
+        const unsigned f = font.U8(p++);
+        int repeat = 1;
+        if (f & 8) {
+            repeat += font.U8(p++);
+        }
+        for (int r = 0; r < repeat && static_cast<int>(flags.size()) < points; ++r) {
+            flags.push_back(f);
+        }
+    }
+    double extent = 0;
+    std::size_t p = coordinatesAt;
+    for (const unsigned shortBit : {2u, 4u}) {
+        const unsigned sameBit = shortBit << 3;
+        std::int32_t value = 0;
+        for (unsigned f : flags) {
+            if (f & shortBit) {
+                const int delta = font.U8(p++);
+                value += (f & sameBit) ? delta : -delta;
+            } else if ((f & sameBit) == 0) {
+                value += static_cast<std::int16_t>(font.U16(p));
+                p += 2;
+            }
+            extent = std::max(extent, std::abs(static_cast<double>(static_cast<std::int16_t>(value))));
+        }
+    }
+    return extent;
+}
+
 // The outline of glyph i, its parts when compound; false when it does not lie whole in its bytes.
 bool CheckGlyph(const FontBytes& font, std::size_t at, std::size_t length, int glyphCount,
-                std::vector<std::uint16_t>& parts, std::string& error) {
+                CheckedGlyph& checked, std::string& error) {
     if (length < 10) {
         error = "a glyph shorter than its header";
         return false;
@@ -59,6 +111,7 @@ bool CheckGlyph(const FontBytes& font, std::size_t at, std::size_t length, int g
         points = last + 1;
         p += 2 * static_cast<std::size_t>(contours);
         p += 2 + font.U16(p);  // the instructions
+        const std::size_t flagsAt = p;
         std::size_t coordinates = 0;
         unsigned lastFlags = 1;
         for (int i = 0; i < points;) {
@@ -94,6 +147,7 @@ bool CheckGlyph(const FontBytes& font, std::size_t at, std::size_t length, int g
             error = "a glyph's last contour is a single point off the curve";
             return false;
         }
+        checked.extent = SimpleGlyphExtent(font, flagsAt, p, points);
         return true;
     }
     for (;;) {
@@ -112,13 +166,37 @@ bool CheckGlyph(const FontBytes& font, std::size_t at, std::size_t length, int g
             error = "a compound glyph names a glyph that does not exist";
             return false;
         }
-        parts.push_back(static_cast<std::uint16_t>(part));
+        const std::size_t argumentsAt = p + 4;
         p += 4 + ((flags & 1) ? 4 : 2);
+        const std::size_t scaleAt = p;
         p += (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
         if (p > end) {
             error = "a compound glyph's part runs past it";
             return false;
         }
+        GlyphPart placed;
+        placed.glyph = static_cast<std::uint16_t>(part);
+        double* m = placed.matrix;
+        if (flags & 1) {
+            m[4] = font.S16(argumentsAt);
+            m[5] = font.S16(argumentsAt + 2);
+        } else {
+            m[4] = static_cast<std::int8_t>(font.U8(argumentsAt));
+            m[5] = static_cast<std::int8_t>(font.U8(argumentsAt + 1));
+        }
+        const auto scale = [&](std::size_t i) { return font.S16(scaleAt + 2 * i) / 16384.0; };
+        if (flags & 8) {
+            m[0] = m[3] = scale(0);
+        } else if (flags & 0x40) {
+            m[0] = scale(0);
+            m[3] = scale(1);
+        } else if (flags & 0x80) {
+            m[0] = scale(0);
+            m[1] = scale(1);
+            m[2] = scale(2);
+            m[3] = scale(3);
+        }
+        checked.parts.push_back(placed);
         if ((flags & 0x20) == 0) {
             return true;
         }
@@ -326,7 +404,7 @@ bool CheckFontFile(std::span<const unsigned char> bytes, FontTables& tables, std
         const std::size_t at = loca.offset + static_cast<std::size_t>(i) * entry;
         return locaFormat == 0 ? 2 * static_cast<std::size_t>(font.U16(at)) : font.U32(at);
     };
-    std::vector<std::vector<std::uint16_t>> parts(static_cast<size_t>(glyphs));
+    std::vector<CheckedGlyph> checked(static_cast<size_t>(glyphs));
     for (int g = 0; g < glyphs; ++g) {
         const std::size_t from = glyphOffset(g);
         const std::size_t to = glyphOffset(g + 1);
@@ -338,7 +416,7 @@ bool CheckFontFile(std::span<const unsigned char> bytes, FontTables& tables, std
             continue;
         }
         std::string why;
-        if (!CheckGlyph(font, glyf.offset + from, to - from, glyphs, parts[static_cast<size_t>(g)], why)) {
+        if (!CheckGlyph(font, glyf.offset + from, to - from, glyphs, checked[static_cast<size_t>(g)], why)) {
             error = "glyph " + std::to_string(g) + ": " + why;
             return false;
         }
@@ -354,8 +432,8 @@ bool CheckFontFile(std::span<const unsigned char> bytes, FontTables& tables, std
             return known;
         }
         int h = 0;
-        for (std::uint16_t part : parts[static_cast<size_t>(glyph)]) {
-            const int below = heightOf(part, level + 1);
+        for (const GlyphPart& part : checked[static_cast<size_t>(glyph)].parts) {
+            const int below = heightOf(part.glyph, level + 1);
             if (below < 0) {
                 return -1;
             }
@@ -369,6 +447,32 @@ bool CheckFontFile(std::span<const unsigned char> bytes, FontTables& tables, std
         if (h < 0 || h > kMaxCompoundDepth) {
             error = "glyph " + std::to_string(g) + " is made of parts nested past " +
                     std::to_string(kMaxCompoundDepth) + " levels, or of itself";
+            return false;
+        }
+    }
+    // How far each compound's moved parts reach, bottom-up (the nesting is known to end); a bound
+    // by the transform's row sums, which holds for every point of the part.
+    std::vector<bool> measured(static_cast<size_t>(glyphs), false);
+    std::function<double(int)> extentOf = [&](int glyph) {
+        CheckedGlyph& g = checked[static_cast<size_t>(glyph)];
+        if (measured[static_cast<size_t>(glyph)] || g.parts.empty()) {
+            return g.extent;
+        }
+        for (const GlyphPart& part : g.parts) {
+            const double below = extentOf(part.glyph);
+            const double* m = part.matrix;
+            const double xScale = std::sqrt(m[0] * m[0] + m[1] * m[1]);
+            const double yScale = std::sqrt(m[2] * m[2] + m[3] * m[3]);
+            g.extent =
+                std::max({g.extent, xScale * ((std::abs(m[0]) + std::abs(m[2])) * below + std::abs(m[4])),
+                          yScale * ((std::abs(m[1]) + std::abs(m[3])) * below + std::abs(m[5]))});
+        }
+        measured[static_cast<size_t>(glyph)] = true;
+        return g.extent;
+    };
+    for (int g = 0; g < glyphs; ++g) {
+        if (extentOf(g) > kMaxCoordinate) {
+            error = "glyph " + std::to_string(g) + " moves a part past the outlines' range";
             return false;
         }
     }

@@ -38,6 +38,34 @@ std::pair<size_t, size_t> TableOf(const std::vector<unsigned char>& font, const 
     return {0, 0};
 }
 
+// Where the first compound glyph that `wanted` accepts starts in the font, or 0.
+size_t FirstCompoundGlyph(const std::vector<unsigned char>& font, const std::function<bool(size_t)>& wanted) {
+    const FontBytes bytes(font);
+    const size_t headAt = TableOf(font, "head").first;
+    const auto [locaAt, locaLength] = TableOf(font, "loca");
+    const size_t glyfAt = TableOf(font, "glyf").first;
+    const bool longOffsets = bytes.U16(headAt + 50) != 0;
+    const auto offset = [&](size_t i) {
+        return glyfAt + (longOffsets ? bytes.U32(locaAt + 4 * i) : 2u * bytes.U16(locaAt + 2 * i));
+    };
+    for (size_t i = 0; i + 1 < locaLength / (longOffsets ? 4 : 2); ++i) {
+        const size_t at = offset(i);
+        if (offset(i + 1) > at && static_cast<int16_t>(bytes.U16(at)) < 0 && wanted(at))
+            return at;
+    }
+    return 0;
+}
+
+// The first compound glyph whose first part is moved by 16-bit offsets, moved far right: its
+// points would leave the rasterizer's 16 bits.
+void MoveACompoundPartPastTheRange(std::vector<unsigned char>& font) {
+    const FontBytes bytes(font);
+    const size_t at =
+        FirstCompoundGlyph(font, [&](size_t glyph) { return (bytes.U16(glyph + 10) & 1) != 0; });
+    ASSERT_NE(at, 0u) << "the shipped face has no compound glyph moved by 16-bit offsets";
+    font[at + 14] = 0x7F;
+}
+
 TEST(FontFile, TheShippedFacesPassAndTheirCheckedKerningIsTheRasterizersOwn) {
     const FontAtlasSettings shipped = testing_support::ShippedFont();
     for (const std::string& path : {shipped.regularPath, shipped.boldPath}) {
@@ -115,22 +143,13 @@ TEST(FontAtlas, ADamagedFontIsOneErrorAndNoTextNeverACrash) {
          }},
         {"a header of no units a line", [&](auto& font) { font[headAt + 18] = font[headAt + 19] = 0; }},
         {"a compound glyph's part placed by matching points",
-         [&](auto& font) {
-             const FontBytes bytes(font);
-             const bool longOffsets = bytes.U16(headAt + 50) != 0;
+         [](auto& font) {
              // The first compound glyph: its first part loses the flag that says it is placed by x, y.
-             for (size_t i = 0; i + 1 < locaLength / (longOffsets ? 4 : 2); ++i) {
-                 const size_t at =
-                     glyfAt + (longOffsets ? bytes.U32(locaAt + 4 * i) : 2u * bytes.U16(locaAt + 2 * i));
-                 const size_t next = glyfAt + (longOffsets ? bytes.U32(locaAt + 4 * i + 4)
-                                                           : 2u * bytes.U16(locaAt + 2 * i + 2));
-                 if (next > at && static_cast<int16_t>(bytes.U16(at)) < 0) {
-                     font[at + 11] &= static_cast<unsigned char>(~2u);
-                     return;
-                 }
-             }
-             FAIL() << "the shipped face has no compound glyph";
+             const size_t at = FirstCompoundGlyph(font, [](size_t) { return true; });
+             ASSERT_NE(at, 0u) << "the shipped face has no compound glyph";
+             font[at + 11] &= static_cast<unsigned char>(~2u);
          }},
+        {"a compound glyph's part moved past the outlines' range", MoveACompoundPartPastTheRange},
     };
     engine::TempFolder folder;
     for (const Case& c : cases) {
@@ -149,6 +168,17 @@ TEST(FontAtlas, ADamagedFontIsOneErrorAndNoTextNeverACrash) {
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "texts are not drawn"));
         EXPECT_EQ(atlas.Find(engine::FontStyle::Normal, U'A'), nullptr);
     }
+}
+
+// The rasterizer converts a moved part's points to 16 bits without a check (undefined behaviour
+// past them), so the check measures how far every compound's parts reach, through nested parts.
+TEST(FontFile, ACompoundPartMovedPastTheRasterizersRangeIsRefused) {
+    std::vector<unsigned char> font = FontBytesOf(testing_support::ShippedFont().regularPath);
+    MoveACompoundPartPastTheRange(font);
+    FontTables tables;
+    std::string error;
+    EXPECT_FALSE(CheckFontFile(font, tables, error));
+    EXPECT_NE(error.find("moves a part past the outlines' range"), std::string::npos) << error;
 }
 
 }  // namespace
