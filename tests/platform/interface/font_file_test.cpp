@@ -42,7 +42,9 @@ std::pair<size_t, size_t> TableOf(const std::vector<unsigned char>& font, const 
 size_t FirstCompoundGlyph(const std::vector<unsigned char>& font, const std::function<bool(size_t)>& wanted) {
     const FontBytes bytes(font);
     const size_t headAt = TableOf(font, "head").first;
-    const auto [locaAt, locaLength] = TableOf(font, "loca");
+    // Plain names, not structured bindings: the lambda below captures them.
+    const size_t locaAt = TableOf(font, "loca").first;
+    const size_t locaLength = TableOf(font, "loca").second;
     const size_t glyfAt = TableOf(font, "glyf").first;
     const bool longOffsets = bytes.U16(headAt + 50) != 0;
     const auto offset = [&](size_t i) {
