@@ -10,31 +10,26 @@
 #include "engine/input/key_code.h"
 #include "engine/input/scripted_input.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/prefs/preference_store.h"
 #include "engine/ui/button.h"
 #include "game/race/car_select_and_create.h"
 #include "game/race/game_ui.h"
 #include "game/race/waypoint.h"
 #include "game/race/waypoint_controller.h"
 #include "game/state/saved_keys.h"
-#include "platform/ads/ad_service.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_package.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/game/race/race_fixture.h"
 
 using namespace engine;
 
 namespace {
 
 // The first level's scene as the game builds it, its first start position, driven by the test.
-class Recovery : public testing_support::EngineFixture {
+class Recovery : public race_test::RaceFixture {
 protected:
     void SetUp() override {
-        SetPrefsFile({});
-        game::CarSelectAndCreate::ResetInstance();
-        game::GameUI::ResetInstance();
-        platform::SetAds(nullptr);
+        RaceFixture::SetUp();
         game::SavedGame::SetCurrentLevelPosition(1);
         input = std::make_shared<ScriptedInput>();
         Input::SetSource(input);
@@ -49,9 +44,7 @@ protected:
     }
     void TearDown() override {
         Input::SetSource(nullptr);
-        EngineFixture::TearDown();
-        game::CarSelectAndCreate::ResetInstance();
-        game::GameUI::ResetInstance();
+        RaceFixture::TearDown();
     }
     void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f)); }
     void Place(const glm::vec3& position, const glm::quat& rotation = glm::quat(1, 0, 0, 0)) {
