@@ -42,21 +42,10 @@ struct CheckedGlyph {
     double extent = 0;
 };
 
-// The coordinates of a simple glyph's points, accumulated and kept in 16 bits as the rasterizer
-// does; the largest magnitude any of them reaches.
-double SimpleGlyphExtent(const FontBytes& font, std::size_t flagsAt, std::size_t coordinatesAt, int points) {
-    std::vector<unsigned> flags;
-    flags.reserve(static_cast<std::size_t>(points));
-    for (std::size_t p = flagsAt; static_cast<int>(flags.size()) < points;) {
-        const unsigned f = font.U8(p++);
-        int repeat = 1;
-        if (f & 8) {
-            repeat += font.U8(p++);
-        }
-        for (int r = 0; r < repeat && static_cast<int>(flags.size()) < points; ++r) {
-            flags.push_back(f);
-        }
-    }
+// The coordinates of a simple glyph's points (one flag a point), accumulated and kept in 16 bits as
+// the rasterizer does; the largest magnitude any of them reaches.
+double SimpleGlyphExtent(const FontBytes& font, const std::vector<unsigned>& flags,
+                         std::size_t coordinatesAt) {
     double extent = 0;
     std::size_t p = coordinatesAt;
     for (const unsigned shortBit : {2u, 4u}) {
@@ -77,8 +66,9 @@ double SimpleGlyphExtent(const FontBytes& font, std::size_t flagsAt, std::size_t
 }
 
 // The outline of glyph i, its parts when compound; false when it does not lie whole in its bytes.
+// pointFlags is scratch space, kept by the caller across glyphs.
 bool CheckGlyph(const FontBytes& font, std::size_t at, std::size_t length, int glyphCount,
-                CheckedGlyph& checked, std::string& error) {
+                CheckedGlyph& checked, std::vector<unsigned>& pointFlags, std::string& error) {
     if (length < 10) {
         error = "a glyph shorter than its header";
         return false;
@@ -111,7 +101,7 @@ bool CheckGlyph(const FontBytes& font, std::size_t at, std::size_t length, int g
         points = last + 1;
         p += 2 * static_cast<std::size_t>(contours);
         p += 2 + font.U16(p);  // the instructions
-        const std::size_t flagsAt = p;
+        pointFlags.clear();
         std::size_t coordinates = 0;
         unsigned lastFlags = 1;
         for (int i = 0; i < points;) {
@@ -136,6 +126,7 @@ bool CheckGlyph(const FontBytes& font, std::size_t at, std::size_t length, int g
             const std::size_t x = (flags & 2) ? 1 : (flags & 16) ? 0 : 2;
             const std::size_t y = (flags & 4) ? 1 : (flags & 32) ? 0 : 2;
             coordinates += (x + y) * static_cast<std::size_t>(repeat);
+            pointFlags.insert(pointFlags.end(), static_cast<std::size_t>(repeat), flags);
             i += repeat;
         }
         if (p + coordinates > end) {
@@ -147,7 +138,7 @@ bool CheckGlyph(const FontBytes& font, std::size_t at, std::size_t length, int g
             error = "a glyph's last contour is a single point off the curve";
             return false;
         }
-        checked.extent = SimpleGlyphExtent(font, flagsAt, p, points);
+        checked.extent = SimpleGlyphExtent(font, pointFlags, p);
         return true;
     }
     for (;;) {
@@ -405,6 +396,7 @@ bool CheckFontFile(std::span<const unsigned char> bytes, FontTables& tables, std
         return locaFormat == 0 ? 2 * static_cast<std::size_t>(font.U16(at)) : font.U32(at);
     };
     std::vector<CheckedGlyph> checked(static_cast<size_t>(glyphs));
+    std::vector<unsigned> pointFlags;
     for (int g = 0; g < glyphs; ++g) {
         const std::size_t from = glyphOffset(g);
         const std::size_t to = glyphOffset(g + 1);
@@ -416,7 +408,8 @@ bool CheckFontFile(std::span<const unsigned char> bytes, FontTables& tables, std
             continue;
         }
         std::string why;
-        if (!CheckGlyph(font, glyf.offset + from, to - from, glyphs, checked[static_cast<size_t>(g)], why)) {
+        if (!CheckGlyph(font, glyf.offset + from, to - from, glyphs, checked[static_cast<size_t>(g)],
+                        pointFlags, why)) {
             error = "glyph " + std::to_string(g) + ": " + why;
             return false;
         }
