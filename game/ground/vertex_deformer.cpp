@@ -52,7 +52,7 @@ void VertexDeformer::Initialise(engine::Mesh& display) {
     display.PrepareLocalNormals();
 
     mGrid = HorizontalGrid{};
-    mDisplayChangeCount = display.ChangeCount();
+    mDisplayPositionsVersion = display.PositionsVersion();
     mCountMismatchLogged = false;
     mInitialised = true;
 }
@@ -343,7 +343,9 @@ void VertexDeformer::UploadBase(engine::Mesh& display) {
 }
 
 void VertexDeformer::RefreshNormals(engine::Mesh& display) {
-    display.RecalculateNormalsLocally();
+    // Normals are the display's alone (no collider or race rule reads them): they are brought up
+    // to date by whoever reads them next, the renderer's upload at most once a frame.
+    display.DeferNormals();
 }
 
 bool VertexDeformer::TargetSettled(int vertex) const {
@@ -360,7 +362,7 @@ bool VertexDeformer::DisplayUsable(engine::Mesh& display) {
         }
         return false;
     }
-    if (display.ChangeCount() != mDisplayChangeCount) {
+    if (display.PositionsVersion() != mDisplayPositionsVersion) {
         Resynchronise(display);
     }
     return true;
@@ -376,11 +378,11 @@ void VertexDeformer::Resynchronise(const engine::Mesh& display) {
             mDisplayVsBase.Insert(v);
         }
     }
-    mDisplayChangeCount = display.ChangeCount();
+    mDisplayPositionsVersion = display.PositionsVersion();
 }
 
 void VertexDeformer::Uploaded(engine::Mesh& display) {
-    mDisplayChangeCount = display.ChangeCount();
+    mDisplayPositionsVersion = display.PositionsVersion();
 }
 
 }  // namespace game
