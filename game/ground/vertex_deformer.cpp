@@ -240,18 +240,17 @@ void VertexDeformer::ResetSurface() {
 
 void VertexDeformer::EaseBase(float t, engine::Mesh& display) {
     bool allEqual = true;
+    const lanes::Lanes step = lanes::Broadcast(ClampUnit(t));
     mBaseVsTarget.Filter([&](int v) {
-        const glm::vec3 base = mBase[v];
-        const glm::vec3& target = mTarget[v];
-        if (!VerticesEqual(base, target)) {
-            allEqual = false;
-        }
-        const glm::vec3 moved = Interpolate(base, target, t);
-        if (!BitEqual(moved, base)) {
-            mBase[v] = moved;
+        const lanes::Lanes base = lanes::Load(mBase[v]);
+        const lanes::Lanes target = lanes::Load(mTarget[v]);
+        allEqual &= lanes::VerticesEqual(base, target);
+        const lanes::Lanes moved = lanes::Interpolate(base, target, step);
+        if (!lanes::BitEqual(moved, base)) {
+            mBase[v] = lanes::ToVec3(moved);
             mDisplayVsBase.Insert(v);
         }
-        return !(BitEqual(moved, target) && Settles(moved));
+        return !(lanes::BitEqual(moved, target) && lanes::Settles(moved));
     });
     UploadBase(display);
     if (allEqual) {
@@ -265,19 +264,18 @@ void VertexDeformer::EaseDisplay(float t, engine::Mesh& display) {
     // Each vertex is read and written once, so reading the display while writing it is reading
     // the shape from before the pass.
     const glm::vec3* shown = display.Vertices().data();
+    const lanes::Lanes step = lanes::Broadcast(ClampUnit(t));
     display.WriteVertices([&](auto write) {
         mDisplayVsTarget.Filter([&](int v) {
-            const glm::vec3 current = shown[v];
-            const glm::vec3& target = mTarget[v];
-            if (!VerticesEqual(current, target)) {
-                allEqual = false;
-            }
-            const glm::vec3 moved = Interpolate(current, target, t);
-            if (!BitEqual(moved, current)) {
-                write(v, moved);
+            const lanes::Lanes current = lanes::Load(shown[v]);
+            const lanes::Lanes target = lanes::Load(mTarget[v]);
+            allEqual &= lanes::VerticesEqual(current, target);
+            const lanes::Lanes moved = lanes::Interpolate(current, target, step);
+            if (!lanes::BitEqual(moved, current)) {
+                write(v, lanes::ToVec3(moved));
                 mDisplayVsBase.Insert(v);
             }
-            return !(BitEqual(moved, target) && Settles(moved));
+            return !(lanes::BitEqual(moved, target) && lanes::Settles(moved));
         });
     });
     if (allEqual) {
@@ -290,20 +288,21 @@ void VertexDeformer::Repair(const VertexDeformSettings& settings, float t, engin
     // The test compares base with target, before the target moves toward the set-up shape.
     bool allEqual = true;
     mBaseVsTarget.Filter([&](int v) {
-        const glm::vec3& base = mBase[v];
-        const glm::vec3& target = mTarget[v];
-        if (!VerticesEqual(base, target)) {
-            allEqual = false;
-        }
-        return !(BitEqual(base, target) && Settles(base));
+        const lanes::Lanes base = lanes::Load(mBase[v]);
+        const lanes::Lanes target = lanes::Load(mTarget[v]);
+        allEqual &= lanes::VerticesEqual(base, target);
+        return !(lanes::BitEqual(base, target) && lanes::Settles(base));
     });
+    const lanes::Lanes step = lanes::Broadcast(ClampUnit(t));
     mTargetVsStart.Filter([&](int v) {
-        const glm::vec3 target = mTarget[v];
-        const glm::vec3 moved = Interpolate(target, mStart[v], t);
-        if (!BitEqual(moved, target)) {
-            SetTarget(v, moved);
+        const lanes::Lanes target = lanes::Load(mTarget[v]);
+        const lanes::Lanes start = lanes::Load(mStart[v]);
+        const lanes::Lanes moved = lanes::Interpolate(target, start, step);
+        if (!lanes::BitEqual(moved, target)) {
+            SetTarget(v, lanes::ToVec3(moved));
         }
-        return !TargetSettled(v);
+        // The target is `moved` now in value and bits (or was already).
+        return !(lanes::ValueEqual(moved, start) && lanes::Settles(moved));
     });
     if (allEqual) {
         mRepairArmed = false;
@@ -319,12 +318,12 @@ void VertexDeformer::UploadTarget(engine::Mesh& display) {
     const glm::vec3* shown = display.Vertices().data();
     display.WriteVertices([&](auto write) {
         mDisplayVsTarget.Filter([&](int v) {
-            const glm::vec3& target = mTarget[v];
-            if (!BitEqual(shown[v], target)) {
-                write(v, target);
+            const lanes::Lanes target = lanes::Load(mTarget[v]);
+            if (!lanes::BitEqual(lanes::Load(shown[v]), target)) {
+                write(v, mTarget[v]);
                 mDisplayVsBase.Insert(v);
             }
-            return !Settles(target);
+            return !lanes::Settles(target);
         });
     });
 }
