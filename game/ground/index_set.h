@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -63,9 +64,9 @@ public:
                 bits &= bits - 1;
                 if (!keep(base + b)) {
                     kept &= ~(std::uint64_t{1} << b);
+                    --mCount;  // counted here: a population count is a library call on plain x86-64
                 }
             }
-            mCount -= static_cast<std::size_t>(std::popcount(mWords[w] ^ kept));
             mWords[w] = kept;
             if (kept != 0) {
                 low = std::min(low, w);
@@ -74,6 +75,64 @@ public:
         }
         mLow = low;
         mHigh = high;
+    }
+
+    /// Walks the members of any of `sets` (same universe size) together, in ascending order:
+    /// visit(index, in) is told which sets hold the index (bit k for sets[k]) and returns which
+    /// shall hold it afterwards, so that several steps over the same vertices read each vertex
+    /// once. visit must not change any of the sets otherwise.
+    template <std::size_t N, typename Visit>
+    static void WalkTogether(const std::array<IndexSet*, N>& sets, Visit visit) {
+        std::size_t from = sets[0]->mWords.size();
+        std::size_t to = 0;
+        for (IndexSet* set : sets) {
+            from = std::min(from, set->mLow);
+            to = std::max(to, set->mHigh);
+            set->mLow = set->mWords.size();
+            set->mHigh = 0;
+        }
+        for (std::size_t w = from; w < to; ++w) {
+            std::array<std::uint64_t, N> words;
+            std::uint64_t any = 0;
+            for (std::size_t k = 0; k < N; ++k) {
+                words[k] = sets[k]->mWords[w];
+                any |= words[k];
+            }
+            if (any == 0) {
+                continue;
+            }
+            std::array<std::uint64_t, N> changed{};
+            const int base = static_cast<int>(w * 64);
+            for (std::uint64_t bits = any; bits != 0; bits &= bits - 1) {
+                const int b = std::countr_zero(bits);
+                unsigned in = 0;
+                for (std::size_t k = 0; k < N; ++k) {
+                    in |= static_cast<unsigned>((words[k] >> b) & 1u) << k;
+                }
+                const unsigned out = visit(base + b, in);
+                if (out != in) {
+                    for (std::size_t k = 0; k < N; ++k) {
+                        if (((in ^ out) >> k) & 1u) {
+                            changed[k] |= std::uint64_t{1} << b;
+                            if ((out >> k) & 1u) {
+                                ++sets[k]->mCount;
+                            } else {
+                                --sets[k]->mCount;
+                            }
+                        }
+                    }
+                }
+            }
+            for (std::size_t k = 0; k < N; ++k) {
+                IndexSet& set = *sets[k];
+                const std::uint64_t now = words[k] ^ changed[k];
+                set.mWords[w] = now;
+                if (now != 0) {
+                    set.mLow = std::min(set.mLow, w);
+                    set.mHigh = w + 1;
+                }
+            }
+        }
     }
 
 private:
