@@ -23,10 +23,20 @@ namespace engine {
 struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld* owner);
 
+    /// Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms, 4.4 MB
+    /// written through when each scene's world is made; a race has no more than three manifolds
+    /// at once, and past its pool Bullet allocates each one on its own.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 128;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+        return info;
+    }
+
     PhysicsWorld* self;
     detail::PairFilter filter;
     btEmptyShape emptyShape;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
