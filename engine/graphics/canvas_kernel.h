@@ -636,6 +636,7 @@ void Draw(RenderTexture& target, const Rect& rect, const Sampler& src, float rot
     if (range.Empty()) {
         return;
     }
+    target.Settle({range.x0, range.y0, range.x1, range.y1});
     const int columns = range.x1 - range.x0;
     const TargetRows rows{target.Row(0), static_cast<std::size_t>(target.Width()) * 4};  // null when staged
     const Turn turn = MakeTurn(rotationDegrees);
@@ -687,11 +688,14 @@ void DrawSource(RenderTexture& target, const Rect& rect, const Texture& source, 
             return;
         }
         Draw(target, rect, ImageSampler(image), rotationDegrees, op);
-    } else if (const auto& canvas = static_cast<const RenderTexture&>(source);
-               canvas.Format() == CanvasFormat::Unorm8) {
-        Draw(target, rect, ImageSampler(canvas), rotationDegrees, op);
     } else {
-        Draw(target, rect, CanvasSampler(canvas), rotationDegrees, op);
+        const auto& canvas = static_cast<const RenderTexture&>(source);
+        canvas.SettleAll();
+        if (canvas.Format() == CanvasFormat::Unorm8) {
+            Draw(target, rect, ImageSampler(canvas), rotationDegrees, op);
+        } else {
+            Draw(target, rect, CanvasSampler(canvas), rotationDegrees, op);
+        }
     }
 }
 
