@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "content/soft_ground_shape.h"
 #include "engine/graphics/color.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh.h"
@@ -24,17 +25,16 @@ namespace {
 
 constexpr int kMinimumPatchResolution = 129;
 
-/// A plane object made by the plane component: the first call adds holder and renderer, the
-/// second builds the mesh.
-engine::GameObject* AddPlane(engine::Scene& scene, const char* name, const glm::vec3& centre, float width,
-                             float length, int resolution) {
+/// A plane object with the plane component, its mesh holder and renderer (the plane's first
+/// GenerateMesh adds them); its mesh comes with the plane's next GenerateMesh.
+engine::GameObject* AddPlaneHolder(engine::Scene& scene, const char* name, const glm::vec3& centre,
+                                   float width, float length, int resolution) {
     engine::GameObject* object = scene.CreateObject(name);
     object->GetTransform()->SetPosition(centre);
     auto* plane = object->AddComponent<game::Furrow_ProceduralPlane>();
     plane->Plane_width = width;
     plane->Plane_length = length;
     plane->Plane_resX = resolution;
-    plane->GenerateMesh();
     plane->GenerateMesh();
     return object;
 }
@@ -78,7 +78,7 @@ engine::GameObject* AddSoftGroundPatch(engine::Scene& scene, const glm::vec3& ce
                                        const SoftGroundPatchSettings& settings) {
     const int resolution = std::max(settings.resolution, kMinimumPatchResolution);
     engine::GameObject* patch =
-        AddPlane(scene, settings.name, centre, settings.width, settings.length, resolution);
+        AddPlaneHolder(scene, settings.name, centre, settings.width, settings.length, resolution);
     patch->SetLayer(settings.layer);
     if (auto* renderer = patch->GetComponent<engine::MeshRenderer>()) {
         std::shared_ptr<engine::Material> material =
@@ -93,9 +93,11 @@ engine::GameObject* AddSoftGroundPatch(engine::Scene& scene, const glm::vec3& ce
                 "_Color", engine::Color(settings.colour.x, settings.colour.y, settings.colour.z));
         }
     }
-    if (auto* filter = patch->GetComponent<engine::MeshFilter>(); filter && filter->SharedMesh()) {
-        MarkSoftGroundRest(*filter->SharedMesh());
-    }
+    // Before the surface: it copies the plane when it wakes.
+    auto* shape = patch->AddComponent<SoftGroundShape>();
+    shape->centre = centre;
+    shape->groundHeight = settings.groundHeight;
+    shape->lift = settings.lift;
 
     auto* surface = patch->AddComponent<game::Furrow_Object>();
     surface->frw_UseShaderType = false;
@@ -176,7 +178,8 @@ void MakeMainGround(engine::GameObject& ground, const MainGroundSettings& settin
 engine::GameObject* AddMainGround(engine::Scene& scene, const glm::vec3& centre, float side,
                                   const MainGroundSettings& settings) {
     // Texture mode needs no fine grid: the canvas carries the detail.
-    engine::GameObject* ground = AddPlane(scene, "MainGround", centre, side, side, 33);
+    engine::GameObject* ground = AddPlaneHolder(scene, "MainGround", centre, side, side, 33);
+    ground->GetComponent<game::Furrow_ProceduralPlane>()->GenerateMesh();
     MakeMainGround(*ground, settings);
     return ground;
 }

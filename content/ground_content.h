@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <glm/glm.hpp>
@@ -40,11 +41,16 @@ struct SoftGroundPatchSettings {
     glm::vec3 colour{0.36f, 0.27f, 0.18f};
     /// How wet the ground reads: 1 for mud (its ruts glisten), low for sand and snow.
     float wetness = 1.0f;
+    /// World height of the ground under (x, z): when set, the patch's surface follows it, `lift`
+    /// above it; unset, the surface is flat at the centre's height.
+    std::function<float(float x, float z)> groundHeight;
+    float lift = 0.0f;
 };
 
 /// Adds a soft-ground patch centred on `centre` (its surface at centre.y): a generated plane of at
 /// least 129 × 129 vertices with a mesh collider, drawn as "Furrow/Soft Ground", and a vertex-mode
-/// deformable surface with repair on. Returns the patch's object.
+/// deformable surface with repair on. The plane's mesh is built when the patch first wakes (see
+/// SoftGroundShape): a patch that never wakes costs no mesh. Returns the patch's object.
 engine::GameObject* AddSoftGroundPatch(engine::Scene& scene, const glm::vec3& centre,
                                        const SoftGroundPatchSettings& settings = {});
 

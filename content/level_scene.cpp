@@ -263,8 +263,9 @@ glm::vec3 HeadingAt(const StartLayout& start, const glm::vec3& point) {
 }
 
 /// One start position's marker and object group: its route, coins and ad token.
-void BuildStart(engine::Scene& scene, const LevelLayout& layout, const Terrain& terrain, int position,
-                game::CarSelectAndCreate& setup, game::FinishPanel& finish, const RaceSounds& raceSounds) {
+void BuildStart(engine::Scene& scene, const LevelLayout& layout,
+                const std::shared_ptr<const Terrain>& terrain, int position, game::CarSelectAndCreate& setup,
+                game::FinishPanel& finish, const RaceSounds& raceSounds) {
     const StartLayout& start = layout.starts[static_cast<size_t>(position - 1)];
     const std::string prefix = "StartPosition" + std::to_string(position);
     engine::GameObject* marker = scene.CreateObject(prefix);
@@ -317,12 +318,12 @@ void BuildStart(engine::Scene& scene, const LevelLayout& layout, const Terrain& 
     token->AddComponent<game::NoAdsCoin>()->pickupSound = raceSounds.adToken;
     looks::DressAdToken(scene, *token);
     // Soft ground and puddles belong to the group: only the played start's patches wake, so only
-    // their canvases, meshes and worker threads exist.
+    // their meshes, canvases, colliders and worker threads exist.
     for (const SoftGroundLayout& patch : start.softGround) {
         AddSoftGround(scene, group, patch, terrain, HeadingAt(start, patch.position));
     }
     PuddleSettings puddleSettings;
-    puddleSettings.canvasPixelsPerMetre = GroundCanvasPixelsPerMetre(terrain);
+    puddleSettings.canvasPixelsPerMetre = GroundCanvasPixelsPerMetre(*terrain);
     for (const glm::vec3& puddle : start.puddles) {
         AddPuddle(scene, puddle, puddleSettings, group);
     }
@@ -372,9 +373,9 @@ void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout, const Terr
     AddMapEdge(scene, terrain);
     constexpr float kFallBelowGround = 10.0f;
     parts.recovery->settings.fallBelowHeight = terrain.MinHeight() - kFallBelowGround;
-    parts.recovery->groundHeight = [shared = std::make_shared<const Terrain>(terrain)](float x, float z) {
-        return shared->HeightAt(x, z);
-    };
+    // One copy for the race's whole life: recovery and the soft ground that wakes follow it.
+    const auto shared = std::make_shared<const Terrain>(terrain);
+    parts.recovery->groundHeight = [shared](float x, float z) { return shared->HeightAt(x, z); };
     FinePrintSettings fine;
     fine.colour = layout.terrain.colour;
     AddFinePrintPool(scene, terrain, layout.starts.empty() ? glm::vec3(0.0f) : layout.starts.front().position,
@@ -387,7 +388,7 @@ void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout, const Terr
     }
     const RaceSounds raceSounds = MakeRaceSounds(scene);
     for (int position = 1; position <= static_cast<int>(layout.starts.size()); ++position) {
-        BuildStart(scene, layout, terrain, position, *parts.setup, *parts.finish, raceSounds);
+        BuildStart(scene, layout, shared, position, *parts.setup, *parts.finish, raceSounds);
     }
 }
 

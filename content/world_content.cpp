@@ -14,6 +14,7 @@
 #include "engine/graphics/mesh_filter.h"
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/graphics/shader_registry.h"
+#include "engine/log/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/sphere_collider.h"
@@ -255,8 +256,12 @@ engine::GameObject* AddObstacle(engine::Scene& scene, const ObstacleLayout& obst
 }
 
 engine::GameObject* AddSoftGround(engine::Scene& scene, engine::GameObject* parent,
-                                  const SoftGroundLayout& patch, const Terrain& terrain,
+                                  const SoftGroundLayout& patch, std::shared_ptr<const Terrain> terrain,
                                   const glm::vec3& heading) {
+    if (!terrain) {
+        engine::Log::Error("AddSoftGround: no terrain for the " + patch.kind + " patch");
+        return nullptr;
+    }
     SoftGroundPatchSettings settings;
     settings.name = patch.kind == "sand" ? "SandPatch" : patch.kind == "snow" ? "SnowPatch" : "MudPatch";
     settings.width = patch.size.x;
@@ -266,22 +271,12 @@ engine::GameObject* AddSoftGround(engine::Scene& scene, engine::GameObject* pare
     settings.colour = SoftColour(patch.kind);
     settings.rutOffset = {0.0f, patch.kind == "mud" ? -0.15f : -0.10f, 0.0f};
     settings.wetness = patch.kind == "mud" ? 1.0f : patch.kind == "snow" ? 0.35f : 0.1f;
-    const glm::vec3 centre{patch.position.x, terrain.HeightAt(patch.position.x, patch.position.z),
+    // The generated plane is flat: its vertices follow the terrain before the surface copies them.
+    settings.groundHeight = [terrain](float x, float z) { return terrain->HeightAt(x, z); };
+    settings.lift = kSoftAboveTerrain;
+    const glm::vec3 centre{patch.position.x, terrain->HeightAt(patch.position.x, patch.position.z),
                            patch.position.z};
     engine::GameObject* object = AddSoftGroundPatch(scene, centre, settings);
-    // The generated plane is flat: its vertices follow the terrain before the surface wakes and
-    // copies them.
-    if (auto* filter = object->GetComponent<engine::MeshFilter>(); filter && filter->SharedMesh()) {
-        engine::Mesh& mesh = *filter->SharedMesh();
-        std::vector<glm::vec3> vertices = mesh.Vertices();
-        for (glm::vec3& v : vertices) {
-            v.y = terrain.HeightAt(centre.x + v.x, centre.z + v.z) - centre.y + kSoftAboveTerrain;
-        }
-        mesh.SetVertices(std::move(vertices));
-        mesh.RecalculateNormals();
-        mesh.RecalculateBounds();
-        MarkSoftGroundRest(mesh);
-    }
     if (parent) {
         object->GetTransform()->SetParent(parent->GetTransform());
     }
@@ -291,10 +286,10 @@ engine::GameObject* AddSoftGround(engine::Scene& scene, engine::GameObject* pare
                                : glm::vec3(0.0f, 0.0f, 1.0f);
     const glm::vec3 edge = centre + flat * (0.5f * std::max(patch.size.x, patch.size.y) + 1.0f);
     MudSpraySettings spray;
-    spray.canvasPixelsPerMetre = GroundCanvasPixelsPerMetre(terrain);
+    spray.canvasPixelsPerMetre = GroundCanvasPixelsPerMetre(*terrain);
     spray.collidesWith = kFirmGroundLayers;
     spray.coneAngle = 35.0f;
-    AddMudSpray(scene, parent, {edge.x, terrain.HeightAt(edge.x, edge.z) + 0.3f, edge.z}, spray);
+    AddMudSpray(scene, parent, {edge.x, terrain->HeightAt(edge.x, edge.z) + 0.3f, edge.z}, spray);
     return object;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <glm/glm.hpp>
 
 #include "content/level_layout.h"
@@ -39,9 +41,10 @@ engine::GameObject* AddObstacle(engine::Scene& scene, const ObstacleLayout& obst
 
 /// A soft-ground patch of the layout under `parent`: a vertex-mode patch whose vertices follow the
 /// terrain a little above it, on the soft-ground layer, with ruts, easing, repair and its worker
-/// thread, and a mud spray at its far edge that marks the firm ground around it. Returns the patch.
+/// thread, and a mud spray at its far edge that marks the firm ground around it. The patch keeps
+/// the terrain to follow it when it wakes. Returns the patch, or null (logged) without a terrain.
 engine::GameObject* AddSoftGround(engine::Scene& scene, engine::GameObject* parent,
-                                  const SoftGroundLayout& patch, const Terrain& terrain,
+                                  const SoftGroundLayout& patch, std::shared_ptr<const Terrain> terrain,
                                   const glm::vec3& heading);
 
 }  // namespace content

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -96,12 +97,22 @@ void StripedPost(MeshBuilder& b, const glm::vec3& foot, float height, float thic
 
 }  // namespace
 
-void DressCheckpoint(engine::Scene& scene, engine::GameObject& checkpoint, const glm::vec3& size,
-                     const glm::vec3& heading, bool finish) {
-    engine::GameObject* gate = scene.CreateObject("Gate", &checkpoint);
-    glm::vec3 flat(heading.x, 0.0f, heading.z);
-    if (glm::length(flat) > 1e-4f)
-        gate->GetTransform()->SetLocalRotation(glm::quatLookAt(-glm::normalize(flat), glm::vec3(0, 1, 0)));
+namespace {
+
+/// A checkpoint gate's meshes: they depend only on the trigger box's size and whether it is the
+/// finish, so every checkpoint of a level (a few hundred over its ten starts) shares one set.
+struct CheckpointMeshes {
+    glm::vec3 size{0.0f};
+    bool finish = false;
+    std::shared_ptr<engine::Mesh> posts;
+    std::shared_ptr<engine::Mesh> banner;
+    std::shared_ptr<engine::Mesh> beacon;
+};
+
+CheckpointMeshes MakeCheckpointMeshes(const glm::vec3& size, bool finish) {
+    CheckpointMeshes made;
+    made.size = size;
+    made.finish = finish;
     // The posts reach from well below the box (the ground may lie under it) to above its top.
     const float half = std::max(2.0f, std::min(size.x, size.z) * 0.45f);
     const float bottom = -size.y * 0.5f - 2.0f;
@@ -109,7 +120,7 @@ void DressCheckpoint(engine::Scene& scene, engine::GameObject& checkpoint, const
     MeshBuilder posts;
     for (float side : {-1.0f, 1.0f})
         StripedPost(posts, {side * half, bottom, 0.0f}, top - bottom, 0.35f);
-    ShowMesh(*gate, posts.Build(), VertexColourMaterial());
+    made.posts = posts.Build();
 
     MeshBuilder banner;
     const glm::vec3 bannerSize{half * 2.0f + 0.35f, 0.9f, 0.15f};
@@ -121,20 +132,55 @@ void DressCheckpoint(engine::Scene& scene, engine::GameObject& checkpoint, const
                                top - 0.45f + (row == 0 ? 0.22f : -0.22f), 0.0f},
                               {bannerSize.x / float(cells), 0.45f, bannerSize.z},
                               (c + row) % 2 == 0 ? kBlack : kWhite);
-        AddMeshPart(scene, gate, "Banner", banner.Build(), VertexColourMaterial());
     } else {
         banner.AddBox({0, top - 0.45f, 0}, bannerSize, kWhite);
         banner.AddMirroredBoxes({0.9f, top - 0.45f, -0.1f}, {0.6f, 0.5f, 0.04f}, kWhite, {0.28f, 0.0f});
+    }
+    made.banner = banner.Build();
+
+    MeshBuilder beacon;
+    beacon.AddCylinderY({0, top + kBeaconHeight * 0.5f, 0}, 0.6f, kBeaconHeight, 8, kWhite, 0.4f);
+    made.beacon = beacon.Build();
+    return made;
+}
+
+const CheckpointMeshes& CheckpointMeshesFor(const glm::vec3& size, bool finish) {
+    // The few kinds the levels played lately use (a level file has one size, finish or not).
+    constexpr std::size_t kKept = 4;
+    static std::vector<CheckpointMeshes> kept;
+    auto found = std::find_if(kept.begin(), kept.end(), [&](const CheckpointMeshes& m) {
+        return m.size == size && m.finish == finish;
+    });
+    if (found == kept.end()) {
+        if (kept.size() == kKept)
+            kept.pop_back();
+        kept.insert(kept.begin(), MakeCheckpointMeshes(size, finish));
+        return kept.front();
+    }
+    return *found;
+}
+
+}  // namespace
+
+void DressCheckpoint(engine::Scene& scene, engine::GameObject& checkpoint, const glm::vec3& size,
+                     const glm::vec3& heading, bool finish) {
+    const CheckpointMeshes& meshes = CheckpointMeshesFor(size, finish);
+    engine::GameObject* gate = scene.CreateObject("Gate", &checkpoint);
+    glm::vec3 flat(heading.x, 0.0f, heading.z);
+    if (glm::length(flat) > 1e-4f)
+        gate->GetTransform()->SetLocalRotation(glm::quatLookAt(-glm::normalize(flat), glm::vec3(0, 1, 0)));
+    ShowMesh(*gate, meshes.posts, VertexColourMaterial());
+    if (finish) {
+        AddMeshPart(scene, gate, "Banner", meshes.banner, VertexColourMaterial());
+    } else {
         engine::GameObject* part =
-            AddMeshPart(scene, gate, "Banner", banner.Build(),
+            AddMeshPart(scene, gate, "Banner", meshes.banner,
                         SolidMaterial("CheckpointBanner", engine::Color(1.0f, 0.6f, 0.1f)));
         part->AddComponent<Pulse>();
     }
     // A tall light column over the gate, seen from across the map and over hills; only the current
     // checkpoint is active, so only the one to drive to shows.
-    MeshBuilder beacon;
-    beacon.AddCylinderY({0, top + kBeaconHeight * 0.5f, 0}, 0.6f, kBeaconHeight, 8, kWhite, 0.4f);
-    AddMeshPart(scene, &checkpoint, "Beacon", beacon.Build(),
+    AddMeshPart(scene, &checkpoint, "Beacon", meshes.beacon,
                 SolidMaterial(finish ? "FinishBeacon" : "CheckpointBeacon",
                               finish ? engine::Color(1.0f, 1.0f, 1.0f, 0.55f)
                                      : engine::Color(1.0f, 0.6f, 0.1f, 0.55f)));

@@ -69,6 +69,7 @@ void Mesh::SetVertices(std::vector<glm::vec3> vertices) {
         });
     }
     Unprepared();
+    PositionsWritten();
     TouchedAll();
 }
 
@@ -110,6 +111,7 @@ void Mesh::Written(int lowest, int highest, int outside) {
     if (highest < 0) {
         return;
     }
+    PositionsWritten();
     // Uploads without recomputation in between: past a whole mesh of them, start over.
     if (mPrepared && mMovedVertices.size() > mVertices.size()) {
         Unprepared();
@@ -122,6 +124,7 @@ void Mesh::SetNormals(std::vector<glm::vec3> normals) {
         return;
     }
     mNormals = std::move(normals);
+    mNormalsDue = false;  // given normals replace any deferred recomputation
     Unprepared();
     TouchedAll();
 }
@@ -161,7 +164,9 @@ void Mesh::Clear() {
     mTriangles.clear();
     mTrianglesInRange = true;
     mAdjacencyValid = false;
+    mNormalsDue = false;
     Unprepared();
+    PositionsWritten();
     Changed({0, VertexCount()}, true);
 }
 
@@ -356,6 +361,7 @@ void Mesh::SumNormals(bool keepFaces) {
 }
 
 void Mesh::RecalculateNormals() {
+    mNormalsDue = false;
     SumNormals(mAdjacencyValid);
     if (mAdjacencyValid) {
         // The face normals are current now, and so is every vertex normal.
@@ -694,6 +700,7 @@ void Mesh::RecalculateLocally(TrianglesOf trianglesOf) {
 }
 
 void Mesh::RecalculateNormalsLocally() {
+    mNormalsDue = false;
     if (!mPrepared || mNormals.size() != mVertices.size()) {
         if (!mAdjacencyValid) {
             BuildAdjacency();

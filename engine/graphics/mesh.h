@@ -60,6 +60,11 @@ inline MeshChanges Join(const MeshChanges& a, const MeshChanges& b) {
 /// changed: once prepared, the mesh remembers the positions written through SetVerticesAt() and
 /// recomputes only the faces around them and the normals of their corners, summing each vertex's
 /// triangles in the same order as the full recomputation.
+///
+/// A mesh whose normals only the display reads can defer them: DeferNormals() after writing
+/// positions leaves the recomputation to the next reader (Normals() on a mutable mesh, or
+/// UpdateNormals(), which the renderer calls before it uploads), so a mesh nobody draws never pays
+/// for normals, and one drawn once a frame pays once however often its positions were written.
 class Mesh {
 public:
     Mesh() = default;
@@ -71,7 +76,13 @@ public:
                            std::vector<glm::vec4> colours = {});
 
     const std::vector<glm::vec3>& Vertices() const { return mVertices; }
+    /// The normals as last computed: current unless NormalsDue().
     const std::vector<glm::vec3>& Normals() const { return mNormals; }
+    /// The normals, brought up to date first when they are due.
+    const std::vector<glm::vec3>& Normals() {
+        UpdateNormals();
+        return mNormals;
+    }
     const std::vector<glm::vec2>& Uvs() const { return mUvs; }
     const std::vector<glm::vec4>& Colours() const { return mColours; }
     const std::vector<int>& Triangles() const { return mTriangles; }
@@ -105,6 +116,17 @@ public:
     /// Falls back to the full recomputation when the mesh is not prepared or everything changed
     /// (a full SetVertices, SetNormals or SetTriangles).
     void RecalculateNormalsLocally();
+    /// Leaves the recomputation that RecalculateNormalsLocally() would do now to the next reader.
+    void DeferNormals() { mNormalsDue = true; }
+    /// Whether positions written since the last recomputation were deferred (Normals() const may
+    /// then be out of date).
+    bool NormalsDue() const { return mNormalsDue; }
+    /// Does the deferred recomputation, if any (RecalculateNormalsLocally()).
+    void UpdateNormals() {
+        if (mNormalsDue) {
+            RecalculateNormalsLocally();
+        }
+    }
     /// Prepares local recomputation: builds the vertex-to-triangle table and the face normals,
     /// and finds the vertices whose current normals differ from a full recomputation (they are
     /// recomputed by the next local call). O(size) once; kept until the triangles, the vertex
@@ -124,6 +146,9 @@ public:
 
     /// Grows by one at every upload of any array and every normal recomputation that wrote.
     std::uint64_t ChangeCount() const { return mChangeCount; }
+    /// Grows at every write of positions only (not at normal recomputations): what a writer that
+    /// keeps its own copy of the positions compares to notice writes made by others.
+    std::uint64_t PositionsVersion() const { return mPositionsVersion; }
     /// What the changes after change count `seen` touched; every consumer asks with its own count.
     MeshChanges ChangesSince(std::uint64_t seen) const { return mChanges.Since(seen, mChangeCount); }
 
@@ -147,6 +172,7 @@ private:
     void Touched(int first, int last);
     // Counts a change and notes what it touched.
     void Changed(VertexRange vertices, bool triangles);
+    void PositionsWritten() { ++mPositionsVersion; }
     // The end of an upload of [lowest, highest] (`outside` indices were skipped).
     void Written(int lowest, int highest, int outside);
     void TouchedAll();
@@ -173,6 +199,8 @@ private:
     MeshBounds mBounds;
     bool mDynamic = false;
     std::uint64_t mChangeCount = 0;
+    std::uint64_t mPositionsVersion = 0;
+    bool mNormalsDue = false;
     ChangeLog<MeshChanges> mChanges;
     bool mTrianglesInRange = true;  // every index names a vertex (false only after shrinking)
 

@@ -9,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/object.h"
+#include "engine/scene/pose_flag.h"
 
 // Engine side: what a physics world keeps for each registered component.
 namespace engine {
@@ -58,7 +59,9 @@ inline Owner* OwnerOf(const btCollisionObject* object) {
     return object ? static_cast<Owner*>(object->getUserPointer()) : nullptr;
 }
 
-struct ColliderEntry {
+/// A registered collider; as a PoseFlag it watches the collider's transform, so that the sync visits
+/// only the colliders whose pose or scale changed (most never move).
+struct ColliderEntry : PoseFlag {
     Collider* collider = nullptr;
     ObjectId id;
     PhysicsWorld* world = nullptr;
@@ -76,12 +79,9 @@ struct ColliderEntry {
     Owner owner;
     glm::vec3 lastPosition{0.0f};
     glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    /// The transform's pose stamp at the last sync that looked at its pose and scale: while it
-    /// stays, neither changed, and the sync passes the collider by (most never move).
-    std::uint64_t poseStamp = ~std::uint64_t{0};
-    /// The collider's transform (an object keeps its transform for life), so that the sync's pass
-    /// over every collider reads one pointer instead of three.
-    Transform* transform = nullptr;
+    /// Registration number: the sync takes moved colliders in registration order, as the world
+    /// lists them, so that Bullet sees their boxes change in the same order.
+    std::uint64_t sequence = 0;
 };
 
 struct BodyEntry {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -19,6 +18,7 @@ using detail::BodyEntry;
 using detail::ColliderEntry;
 using detail::Owner;
 using detail::OwnerOf;
+using detail::RayCandidate;
 using detail::ToBt;
 using detail::ToGlm;
 
@@ -36,21 +36,28 @@ glm::vec3 Barycentric(const glm::vec3& p, const glm::vec3& a, const glm::vec3& b
     return {1.0f - v - w, v, w};
 }
 
-struct RayCandidate {
-    ColliderEntry* collider = nullptr;
-    float fraction = 1.0f;
-    glm::vec3 normal{0.0f};
-    int triangle = -1;
-    btTransform shapeTransform;  // world transform of the shape that was hit
-};
-
 // Collects ray hits on the colliders' own objects; compound bodies are noted and tested per child.
 struct RayCollector : btCollisionWorld::RayResultCallback {
-    const std::function<bool(const ColliderEntry&)>* passes = nullptr;
+    RayCollector(const PhysicsWorld::Impl& world, const RaycastQuery& rayQuery, bool triggers,
+                 std::vector<RayCandidate>& candidates, std::vector<BodyEntry*>& bodies)
+        : impl(world), query(rayQuery), hitTriggers(triggers), hits(candidates), compounds(bodies) {
+        hits.clear();
+        compounds.clear();
+    }
+
+    const PhysicsWorld::Impl& impl;
+    const RaycastQuery& query;
+    bool hitTriggers = false;
     bool all = false;
+    // A nearest-hit cast over the broad phase settles a tie in the broad phase's own order instead
+    // of by which proxy was offered first, so that the nearest-first walk of the fixed set finds
+    // the hit Bullet's own walk would (two colliders at exactly one distance: a tile on terrain).
+    bool ranked = false;
+    // Ranked: fraction of the nearest hit so far (1 with none); the broad phase prunes by it.
+    btScalar best = 1.0f;
     btVector3 from, to;
-    mutable std::vector<RayCandidate> hits;  // all: nearest per collider; else at most one
-    mutable std::vector<BodyEntry*> compounds;
+    std::vector<RayCandidate>& hits;  // all: nearest per collider; else at most one
+    std::vector<BodyEntry*>& compounds;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -62,14 +69,22 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
                 compounds.push_back(owner->body);
             return false;
         }
-        if (!(*passes)(*owner->collider))
+        if (!impl.Passes(*owner->collider, query, hitTriggers))
             return false;
         RayCandidate candidate;
         candidate.collider = owner->collider;
+        candidate.proxy = static_cast<const btDbvtProxy*>(proxy);
         candidate.shapeTransform = object->getWorldTransform();
-        if (!TestPrimitive(*object->getCollisionShape(), candidate))
-            return true;  // Bullet's own test
-        return false;
+        if (TestPrimitive(*object->getCollisionShape(), candidate))
+            return false;
+        if (ranked) {
+            // Bullet's test reports only hits nearer than this: let a hit at the nearest distance
+            // through, for the tie to be settled in Offer.
+            auto* self = const_cast<RayCollector*>(this);
+            self->m_closestHitFraction =
+                hits.empty() || !(best < btScalar(1)) ? btScalar(1) : std::nextafter(best, btScalar(2));
+        }
+        return true;  // Bullet's own test
     }
 
     // Exact test of a primitive shape; false when the shape needs Bullet's general test.
@@ -83,7 +98,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
             candidate.fraction = fraction;
             candidate.normal = ToGlm(normal);
             Offer(candidate);
-            if (!all && fraction < m_closestHitFraction)
+            if (!all && !ranked && fraction < m_closestHitFraction)
                 const_cast<RayCollector*>(this)->m_closestHitFraction = fraction;
         }
         return true;
@@ -93,6 +108,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         const btCollisionObject* object = result.m_collisionObject;
         RayCandidate candidate;
         candidate.collider = OwnerOf(object)->collider;
+        candidate.proxy = static_cast<const btDbvtProxy*>(object->getBroadphaseHandle());
         candidate.fraction = result.m_hitFraction;
         btVector3 normal = normalInWorldSpace
                                ? result.m_hitNormalLocal
@@ -103,12 +119,26 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         Offer(candidate);
         if (all)
             return m_closestHitFraction;
+        if (ranked) {
+            // The rest of this shape must come nearer than the nearest hit to count.
+            m_closestHitFraction = best;
+            return best;
+        }
         m_closestHitFraction = result.m_hitFraction;
         m_collisionObject = object;
         return result.m_hitFraction;
     }
 
     void Offer(const RayCandidate& candidate) const {
+        if (ranked) {
+            if (hits.empty() || candidate.fraction < best ||
+                (candidate.fraction == best &&
+                 detail::RayBroadphase::VisitsFirst(*candidate.proxy, *hits[0].proxy))) {
+                hits.assign(1, candidate);
+                const_cast<RayCollector*>(this)->best = candidate.fraction;
+            }
+            return;
+        }
         if (!all) {
             if (hits.empty())
                 hits.push_back(candidate);
@@ -168,21 +198,22 @@ bool PhysicsWorld::Impl::Passes(const ColliderEntry& entry, const RaycastQuery& 
 float PhysicsWorld::Impl::ReachFrom(const glm::vec3& origin) const {
     btVector3 low, high;
     broadphase.getBroadphaseAabb(low, high);
-    float reach = 0.0f;
-    for (int corner = 0; corner < 8; ++corner) {
-        glm::vec3 c(corner & 1 ? high.x() : low.x(), corner & 2 ? high.y() : low.y(),
-                    corner & 4 ? high.z() : low.z());
-        reach = std::max(reach, glm::length(c - origin));
+    // The farthest corner takes the farther bound on each axis (a length grows with each part).
+    glm::vec3 farthest;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float toLow = low[axis] - origin[axis], toHigh = high[axis] - origin[axis];
+        farthest[axis] = std::abs(toHigh) >= std::abs(toLow) ? toHigh : toLow;
     }
-    return reach + 1.0f;
+    return glm::length(farthest) + 1.0f;
 }
 
-std::vector<RaycastHit> PhysicsWorld::Impl::Cast(const glm::vec3& origin, const glm::vec3& direction,
-                                                 const RaycastQuery& query, bool all) {
+void PhysicsWorld::Impl::Cast(const glm::vec3& origin, const glm::vec3& direction, const RaycastQuery& query,
+                              bool all, std::vector<RaycastHit>& hits) {
+    hits.clear();
     Rebuild();
     float length = glm::length(direction);
     if (!(length > 0.0f) || !std::isfinite(length) || !(query.maxDistance > 0.0f))
-        return {};
+        return;
     glm::vec3 unit = direction / length;
     float reach = std::min(query.maxDistance, ReachFrom(origin));
     btVector3 from = ToBt(origin);
@@ -190,21 +221,32 @@ std::vector<RaycastHit> PhysicsWorld::Impl::Cast(const glm::vec3& origin, const 
     bool hitTriggers =
         query.triggers == QueryTriggerInteraction::Collide ||
         (query.triggers == QueryTriggerInteraction::UseGlobal && Physics::QueriesHitTriggers());
-    std::function<bool(const ColliderEntry&)> passes = [&](const ColliderEntry& e) {
-        return Passes(e, query, hitTriggers);
-    };
-    RayCollector collector;
+    RayCollector collector(*this, query, hitTriggers, rayCandidates, rayCompounds);
     // The default sub-simplex cast loses precision on large boxes (a ground slab).
     collector.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    collector.passes = &passes;
     collector.all = all;
+    collector.ranked = !all && nearestFirstRays;
     collector.from = from;
     collector.to = to;
+    if (collector.ranked)
+        broadphase.SetNearestBound(&collector.best);
     world.rayTest(from, to, collector);
+    broadphase.SetNearestBound(nullptr);
+    if (collector.ranked) {
+        // Bodies are tested after every other object, in the order Bullet's walk met them.
+        collector.ranked = false;
+        collector.m_closestHitFraction = collector.best;
+        std::stable_sort(rayCompounds.begin(), rayCompounds.end(),
+                         [](const BodyEntry* a, const BodyEntry* b) {
+                             return detail::RayBroadphase::VisitsFirst(
+                                 *static_cast<const btDbvtProxy*>(a->rigid->getBroadphaseHandle()),
+                                 *static_cast<const btDbvtProxy*>(b->rigid->getBroadphaseHandle()));
+                         });
+    }
 
     btTransform fromPose(btQuaternion::getIdentity(), from);
     btTransform toPose(btQuaternion::getIdentity(), to);
-    for (BodyEntry* body : collector.compounds) {
+    for (BodyEntry* body : rayCompounds) {
         if (body->body == query.ignoreBody || !body->compound)
             continue;
         for (ColliderEntry* child : body->children) {
@@ -234,8 +276,7 @@ std::vector<RaycastHit> PhysicsWorld::Impl::Cast(const glm::vec3& origin, const 
         }
     }
 
-    std::vector<RaycastHit> hits;
-    for (const RayCandidate& candidate : collector.hits) {
+    for (const RayCandidate& candidate : rayCandidates) {
         RaycastHit hit;
         hit.distance = candidate.fraction * reach;
         hit.point = origin + unit * hit.distance;
@@ -262,19 +303,21 @@ std::vector<RaycastHit> PhysicsWorld::Impl::Cast(const glm::vec3& origin, const 
     }
     std::sort(hits.begin(), hits.end(),
               [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    return hits;
 }
 
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
                            const RaycastQuery& query) {
-    std::vector<RaycastHit> hits = mImpl->Cast(origin, direction, query, false);
+    std::vector<RaycastHit>& hits = mImpl->rayHits;
+    mImpl->Cast(origin, direction, query, false, hits);
     hit = hits.empty() ? RaycastHit{} : std::move(hits.front());
     return !hits.empty();
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
                                                  const RaycastQuery& query) {
-    return mImpl->Cast(origin, direction, query, true);
+    std::vector<RaycastHit> hits;
+    mImpl->Cast(origin, direction, query, true, hits);
+    return hits;
 }
 
 }  // namespace engine

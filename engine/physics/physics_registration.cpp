@@ -31,7 +31,12 @@ void AddEntry(std::vector<std::unique_ptr<Entry>>& entries, C& component, C* Ent
 }  // namespace
 
 void PhysicsWorld::Register(Collider& collider) {
+    if (collider.Link().Get())
+        return;
     AddEntry(mImpl->colliders, collider, &ColliderEntry::collider, this);
+    ColliderEntry& entry = *mImpl->colliders.back();
+    entry.sequence = mImpl->nextColliderSequence++;
+    entry.Watch(collider.GetTransform(), &mImpl->movedColliders);
     mImpl->topologyDirty = true;
 }
 

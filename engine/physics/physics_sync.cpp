@@ -1,5 +1,7 @@
 #include "engine/physics/physics_world_impl.h"
 
+#include <algorithm>
+
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -7,6 +9,7 @@
 
 namespace engine {
 
+using detail::ColliderEntry;
 using detail::ToBt;
 using detail::ToGlm;
 
@@ -63,14 +66,19 @@ void PhysicsWorld::Impl::SyncIn(float dt) {
         }
         entry->preStepVelocity = ToGlm(body.getLinearVelocity());
     }
-    for (auto& entry : colliders) {
-        if (!entry->transform)
-            entry->transform = entry->collider->GetTransform();
-        Transform* t = entry->transform;
-        const std::uint64_t stamp = t->PoseStamp();
-        if (stamp == entry->poseStamp)
+    // Only the colliders whose transform moved, in the order of the world's list.
+    movedScratch.swap(movedColliders);
+    movedColliders.clear();
+    std::sort(movedScratch.begin(), movedScratch.end(), [](const PoseFlag* a, const PoseFlag* b) {
+        return static_cast<const ColliderEntry*>(a)->sequence <
+               static_cast<const ColliderEntry*>(b)->sequence;
+    });
+    for (PoseFlag* flag : movedScratch) {
+        auto* entry = static_cast<ColliderEntry*>(flag);
+        entry->Lower();
+        Transform* t = entry->Watched();
+        if (!t)
             continue;
-        entry->poseStamp = stamp;
         if (t->LossyScale() != entry->builtScale) {
             entry->shapeDirty = true;
             topologyDirty = true;
@@ -87,6 +95,7 @@ void PhysicsWorld::Impl::SyncIn(float dt) {
         entry->object->setWorldTransform(ToBt(t->TransformPoint(entry->collider->Center()), rotation));
         world.updateSingleAabb(entry->object.get());
     }
+    movedScratch.clear();
 }
 
 void PhysicsWorld::Impl::SyncOut() {

@@ -56,6 +56,8 @@ public:
     void BodyChanged(Rigidbody& body);
 
     struct Impl;
+    /// The engine side of the world (its parts and the tests that compare them with Bullet's own).
+    Impl& Internals() { return *mImpl; }
 
 private:
     std::unique_ptr<Impl> mImpl;

@@ -13,9 +13,25 @@
 #include "engine/physics/pair_filter.h"
 #include "engine/physics/physics_entries.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/ray_broadphase.h"
 #include "engine/physics/simulation_world.h"
 
 namespace engine {
+
+namespace detail {
+
+/// A collider a ray hit, as a cast collects them.
+struct RayCandidate {
+    ColliderEntry* collider = nullptr;
+    /// The proxy of the object hit (a collider's own object; null for a body's child).
+    const btDbvtProxy* proxy = nullptr;
+    float fraction = 1.0f;
+    glm::vec3 normal{0.0f};
+    int triangle = -1;
+    btTransform shapeTransform;  // world transform of the shape that was hit
+};
+
+}  // namespace detail
 
 /// Engine side: the Bullet world of one scene and the entries of its registered components. Its
 /// parts live in one file each: placement (building bodies and objects), sync, contacts, dispatch
@@ -23,15 +39,30 @@ namespace engine {
 struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld* owner);
 
+    /// Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms, 4.4 MB
+    /// written through when each scene's world is made; a race has no more than three manifolds
+    /// at once, and past its pool Bullet allocates each one on its own.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 128;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+        return info;
+    }
+
     PhysicsWorld* self;
     detail::PairFilter filter;
     btEmptyShape emptyShape;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    detail::RayBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     detail::SimulationWorld world{&dispatcher, &broadphase, &solver, &config};
 
+    /// Colliders whose transform moved since the last sync (their flags raised); declared before
+    /// the entries, which take themselves off it as they go.
+    std::vector<PoseFlag*> movedColliders;
+    std::vector<PoseFlag*> movedScratch;
+    std::uint64_t nextColliderSequence = 0;
     // Registration order, so that a run is the same every time.
     std::vector<std::unique_ptr<detail::ColliderEntry>> colliders;
     std::vector<std::unique_ptr<detail::BodyEntry>> bodies;
@@ -83,8 +114,17 @@ struct PhysicsWorld::Impl {
     bool Passes(const detail::ColliderEntry& entry, const RaycastQuery& query, bool hitTriggers) const;
     /// Length of ray that reaches past everything in the world (a finite ray keeps hit precision).
     float ReachFrom(const glm::vec3& origin) const;
-    std::vector<RaycastHit> Cast(const glm::vec3& origin, const glm::vec3& direction,
-                                 const RaycastQuery& query, bool all);
+    /// The ray's hits, nearest first (all: the nearest on each collider; else the nearest one),
+    /// into `hits`.
+    void Cast(const glm::vec3& origin, const glm::vec3& direction, const RaycastQuery& query, bool all,
+              std::vector<RaycastHit>& hits);
+    /// Nearest-hit casts walk the broad phase's fixed set nearest first (RayBroadphase); false:
+    /// Bullet's own walk of every proxy in its order, which the tests compare them with.
+    bool nearestFirstRays = true;
+    // Reused by every cast, so that a ray allocates nothing once they have grown.
+    std::vector<detail::RayCandidate> rayCandidates;
+    std::vector<detail::BodyEntry*> rayCompounds;
+    std::vector<RaycastHit> rayHits;
 };
 
 }  // namespace engine

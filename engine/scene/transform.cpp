@@ -26,28 +26,40 @@ glm::vec3 QuatToEuler(const glm::quat& rotation) {
     return d;
 }
 
-namespace {
-// Only the main thread moves transforms.
-std::uint64_t gLastPoseStamp = 0;
-}  // namespace
-
 Transform::Transform(const Transform& other)
     : Component(other),
       mLocalPosition(other.mLocalPosition),
       mLocalRotation(other.mLocalRotation),
-      mLocalScale(other.mLocalScale) {
-    Touch();
+      mLocalScale(other.mLocalScale) {}
+
+Transform::~Transform() {
+    // The flags' consumers let go of them later (a collider goes after its object's transform);
+    // the tree around is going too, so no count up it is mended.
+    for (PoseFlag* flag = mFlags; flag;) {
+        PoseFlag* next = flag->mNext;
+        flag->mTransform = nullptr;
+        flag->mNext = nullptr;
+        flag = next;
+    }
 }
 
 void Transform::Touch() {
-    mStamp = ++gLastPoseStamp;
+    if (mFlagsBelow > 0)
+        RaiseFlags();
 }
 
-std::uint64_t Transform::PoseStamp() const {
-    std::uint64_t stamp = mStamp;
-    for (const Transform* t = mParent; t; t = t->mParent)
-        stamp = std::max(stamp, t->mStamp);
-    return stamp;
+void Transform::RaiseFlags() {
+    for (PoseFlag* flag = mFlags; flag; flag = flag->mNext)
+        flag->Raise();
+    for (Transform* child : mChildren) {
+        if (child->mFlagsBelow > 0)
+            child->RaiseFlags();
+    }
+}
+
+void Transform::CountFlags(int change) {
+    for (Transform* t = this; t; t = t->mParent)
+        t->mFlagsBelow += change;
 }
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
@@ -170,12 +182,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (mParent) {
         auto& siblings = mParent->mChildren;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        if (mFlagsBelow > 0)
+            mParent->CountFlags(-mFlagsBelow);
     }
     mParent = parent;
-    Touch();
     if (parent) {
         parent->mChildren.push_back(this);
+        if (mFlagsBelow > 0)
+            parent->CountFlags(mFlagsBelow);
     }
+    Touch();
     if (GameObject* object = GetGameObject())
         object->Changed(true);
     else

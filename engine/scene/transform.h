@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/scene/component.h"
+#include "engine/scene/pose_flag.h"
 
 namespace engine {
 
@@ -16,6 +17,7 @@ class Transform : public Component {
 public:
     Transform() = default;
     Transform(const Transform& other);
+    ~Transform() override;
 
     glm::vec3 LocalPosition() const { return mLocalPosition; }
     glm::quat LocalRotation() const { return mLocalRotation; }
@@ -32,11 +34,6 @@ public:
         mLocalScale = s;
         Touch();
     }
-    /// Moves whenever this transform's or a parent's local pose, scale or parent changes (the
-    /// latest stamp up the tree): while it stays, the world pose and scale are what they were, so
-    /// a consumer of a pose that never moves (a static collider) need not compute it again.
-    std::uint64_t PoseStamp() const;
-
     glm::vec3 Position() const;
     glm::quat Rotation() const;
     /// Product of the scales up the tree (ignores skew, like every engine's lossy scale).
@@ -83,10 +80,16 @@ public:
 
 private:
     friend class GameObject;
-    /// Gives this transform a new stamp from one increasing count, so a stamp up the tree that moved
-    /// can never come back to an old value.
+    friend class PoseFlag;
+    /// The local pose, scale or parent changed: raises the flags watching this transform and every
+    /// transform below it (their world poses moved with it).
     void Touch();
-    std::uint64_t mStamp = 0;
+    void RaiseFlags();
+    /// Adds to the count of flags watching this transform or one below it, here and up the tree.
+    void CountFlags(int change);
+    PoseFlag* mFlags = nullptr;
+    /// Flags on this transform and every transform below it: a move walks down only where some are.
+    int mFlagsBelow = 0;
     glm::vec3 mLocalPosition{0.0f};
     glm::quat mLocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 mLocalScale{1.0f};

@@ -22,14 +22,15 @@ namespace game {
 ///
 /// Results equal, bit for bit, the plain loops that test and walk every vertex, upload the whole
 /// mesh and recompute every normal; but a request costs what its ground holds (found through a
-/// grid over the target's horizontal world positions), uploads and renormals only vertices that
-/// changed, and easing and repair walk only vertices that may still change.
+/// grid over the target's horizontal world positions), uploads only vertices that changed, and
+/// easing and repair walk only vertices that may still change. The display's normals are left due
+/// (Mesh::DeferNormals): its reader brings them up to date, locally, when it reads them.
 ///
 /// Not thread-safe. A surface with a worker guards its deformer with one lock: the worker holds
 /// it for a pass (ApplyWorkerPass on its copy of the published request, which costs only the
 /// request's ground), the main thread for each of its calls. The worker never touches the mesh.
 /// The display mesh must be the same one at every call and change only through this object; a
-/// change made elsewhere is noticed (change counter) and costs one full resynchronisation.
+/// change made elsewhere is noticed (its positions version) and costs one full resynchronisation.
 class VertexDeformer {
 public:
     /// Set-up: the three shapes become copies of the display's positions. Also prepares the
@@ -58,7 +59,7 @@ public:
     /// One worker pass over its copy of the published request: its track, then its live strokes.
     void ApplyWorkerPass(const WorkerTrackRequest& request);
     /// The end of every request (worker on or off): uploads the target as the display unless
-    /// custom interaction speed is on, recomputes the normals, arms easing and repair.
+    /// custom interaction speed is on, leaves the normals due, arms easing and repair.
     void FinishRequest(const VertexDeformSettings& settings, engine::Mesh& display);
 
     /// The after-frame step: easing (custom interaction speed on and armed), then repair (repair
@@ -88,6 +89,8 @@ private:
     void EaseDisplay(float t, engine::Mesh& display);
     void EaseBase(float t, engine::Mesh& display);
     void Repair(const VertexDeformSettings& settings, float t, engine::Mesh& display);
+    // EaseDisplay (if `ease`) and Repair in one walk; custom interaction speed on, not continuous.
+    void EaseAndRepair(bool ease, float easeStep, float repairStep, engine::Mesh& display);
     void RefreshNormals(engine::Mesh& display);
     void Uploaded(engine::Mesh& display);
 
@@ -107,7 +110,7 @@ private:
     std::vector<int> mStartNegativeZero;  // S has a -0 component: reset may change bits of T there
 
     HorizontalGrid mGrid;
-    std::uint64_t mDisplayChangeCount = 0;
+    std::uint64_t mDisplayPositionsVersion = 0;
     bool mCountMismatchLogged = false;
 
     std::vector<int> mPassed;  // vertices a track reaches; one slot per vertex, filled from the front

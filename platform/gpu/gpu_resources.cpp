@@ -35,6 +35,8 @@ const GpuMesh* GpuResources::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
     if (!mesh || mesh->VertexCount() == 0 || mesh->Triangles().empty()) {
         return nullptr;
     }
+    // Deferred normals are computed now, so that their change is part of what this upload sends.
+    mesh->UpdateNormals();
     auto it = mMeshes.find(mesh.get());
     if (it != mMeshes.end() && !SameOwner(it->second.owner, mesh)) {
         ReleaseMesh(it->second);

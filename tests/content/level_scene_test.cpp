@@ -2,13 +2,17 @@
 
 #include <fstream>
 
+#include "content/content_paths.h"
 #include "content/fine_print_pool.h"
 #include "content/puddle_splash.h"
+#include "content/soft_ground_shape.h"
 #include "content/track_content.h"
 #include "content/vehicle_paints.h"
 #include "content/vehicles.h"
 #include "content/world_content.h"
 #include "engine/graphics/material.h"
+#include "engine/graphics/mesh.h"
+#include "engine/graphics/mesh_filter.h"
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/graphics/render_texture.h"
 #include "engine/graphics/shader.h"
@@ -160,6 +164,44 @@ TEST_F(LevelScene, EverySceneBuildsItsTerrainObstaclesAndTheGroundOfItsStarts) {
                              : nullptr;
     ASSERT_NE(puddle, nullptr);
     EXPECT_TRUE(puddle->GetComponent<content::PuddleSplash>()->fluidTemplate);
+}
+
+TEST_F(LevelScene, OnlyThePlayedStartsSoftGroundIsBuiltAndItLiesOnTheTerrainAtRest) {
+    const std::filesystem::path file = content::LevelLayoutFile(11);
+    std::vector<std::string> problems;
+    std::optional<content::LoadedLevel> level = content::LoadLevel(file, content::ContentDir(), problems);
+    ASSERT_TRUE(level) << problems.front();
+    game::SavedGame::SetCurrentLevelPosition(3);
+    Open(file);
+    Frames(1);
+    for (int p = 1; p <= 10; ++p) {
+        std::vector<content::SoftGroundShape*> shapes =
+            setup->StartObjects(p)->Get()->GetComponentsInChildren<content::SoftGroundShape>(true);
+        ASSERT_FALSE(shapes.empty()) << p;
+        for (content::SoftGroundShape* shape : shapes) {
+            const std::shared_ptr<Mesh>& mesh =
+                shape->GetGameObject()->GetComponent<MeshFilter>()->SharedMesh();
+            if (p != 3) {
+                EXPECT_FALSE(mesh) << "start " << p << " never woke";
+                continue;
+            }
+            ASSERT_TRUE(mesh);
+            ASSERT_EQ(mesh->VertexCount(), 129 * 129);
+            const glm::vec3 centre = shape->centre;
+            Mesh flat = *mesh;
+            flat.RecalculateNormals();
+            for (int i = 0; i < mesh->VertexCount(); ++i) {
+                const glm::vec3 v = mesh->Vertices()[i];
+                ASSERT_EQ(v.y, level->terrain->HeightAt(centre.x + v.x, centre.z + v.z) - centre.y + 0.03f)
+                    << i;
+                ASSERT_EQ(mesh->Colours()[i].w, v.y) << "its rest height, " << i;
+                ASSERT_EQ(mesh->Normals()[i], flat.Normals()[i]) << "the normals of its shape, " << i;
+            }
+            auto* surface = shape->GetGameObject()->GetComponent<game::Furrow_Object>();
+            EXPECT_EQ(surface->startingVertices(), mesh->Vertices()) << "the surface copied the built shape";
+        }
+    }
+    EXPECT_EQ(mLog.CountLevel(LogLevel::Error), 0);
 }
 
 TEST_F(LevelScene, WheelsStampFirmGroundWithoutDragFinePrintsWithTreadAndRutSoftGroundWithIt) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -288,6 +289,56 @@ TEST(Mesh, FirstLocalRecomputationReplacesNormalsThatCameWithTheMesh) {
     const auto count = local.ChangeCount();
     local.RecalculateNormalsLocally();
     EXPECT_EQ(local.ChangeCount(), count) << "nothing changed, nothing recomputed";
+}
+
+TEST(Mesh, DeferredNormalsAreComputedByTheirReader) {
+    std::mt19937 rng(3u);
+    Mesh mesh = MakeGrid(12, 10, rng, false);
+    mesh.RecalculateNormals();
+    mesh.PrepareLocalNormals();
+    Mesh full = mesh;
+    std::uniform_int_distribution<int> pick(0, mesh.VertexCount() - 1);
+    // Rounds read after one write, after a few, and after more writes than the mesh has vertices
+    // (the local bookkeeping gives up and the reader recomputes everything).
+    for (const int writes : {1, 3, 50}) {
+        SCOPED_TRACE(writes);
+        const std::vector<glm::vec3> before = std::as_const(mesh).Normals();
+        const std::uint64_t seen = mesh.ChangeCount();
+        for (int w = 0; w < writes; ++w) {
+            std::vector<int> indices;
+            std::vector<glm::vec3> values;
+            for (int k = 0; k < 5; ++k) {
+                const int v = pick(rng);
+                indices.push_back(v);
+                values.push_back(mesh.Vertices()[v] +
+                                 glm::vec3(0.0f, 0.1f * static_cast<float>(k + 1), 0.0f));
+            }
+            mesh.SetVerticesAt(indices, values);
+            full.SetVerticesAt(indices, values);
+            mesh.DeferNormals();
+        }
+        EXPECT_TRUE(mesh.NormalsDue());
+        EXPECT_TRUE(SameBits(std::as_const(mesh).Normals(), before)) << "nothing computed before a read";
+        const std::uint64_t positions = mesh.PositionsVersion();
+        const engine::VertexRange written = mesh.ChangesSince(seen).vertices;
+        full.RecalculateNormals();
+        EXPECT_TRUE(SameBits(mesh.Normals(), full.Normals()));
+        EXPECT_FALSE(mesh.NormalsDue());
+        EXPECT_EQ(mesh.PositionsVersion(), positions) << "normals are not a write of positions";
+        // What the reader uploads next covers the neighbours' normals too.
+        const engine::VertexRange changed = mesh.ChangesSince(seen).vertices;
+        EXPECT_LE(changed.first, written.first);
+        EXPECT_GE(changed.last, written.last);
+    }
+    // Normals given from outside replace a deferred recomputation.
+    const int index[] = {30};
+    const glm::vec3 value[] = {{3, 2, 1}};
+    mesh.SetVerticesAt(index, value);
+    mesh.DeferNormals();
+    const std::vector<glm::vec3> given(mesh.VertexCount(), glm::vec3(0, 0, 1));
+    mesh.SetNormals(given);
+    EXPECT_FALSE(mesh.NormalsDue());
+    EXPECT_TRUE(SameBits(mesh.Normals(), given));
 }
 
 TEST(Mesh, ChangesSinceACountCoverWhatChanged) {
