@@ -1,6 +1,7 @@
 #include "game/ground/vertex_deformer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -201,17 +202,28 @@ void VertexDeformer::AfterFrame(const VertexDeformSettings& settings, float delt
     }
     const bool easeWasArmed = mEaseArmed;
     const bool repairWasArmed = mRepairArmed;
-    if (settings.frw_CustomInteractionSpeed && mEaseArmed && DisplayUsable(display)) {
-        const float t = ClampUnit(settings.frw_InteractionSpeed * deltaTime);
-        if (settings.frw_ContinuousEffect) {
-            EaseBase(t, display);
-        } else {
-            EaseDisplay(t, display);
+    const bool ease = settings.frw_CustomInteractionSpeed && mEaseArmed && DisplayUsable(display);
+    const bool repair = settings.frw_RepairSurface && mRepairArmed;
+    const float easeStep = ClampUnit(settings.frw_InteractionSpeed * deltaTime);
+    const float repairStep = ClampUnit(settings.frw_RepairSpeed * deltaTime);
+    if (repair && settings.frw_CustomInteractionSpeed && !settings.frw_ContinuousEffect) {
+        // The race's usual case: one walk over the vertices both steps read.
+        EaseAndRepair(ease, easeStep, repairStep, display);
+        if (ease) {
+            Uploaded(display);
         }
-        Uploaded(display);
-    }
-    if (settings.frw_RepairSurface && mRepairArmed) {
-        Repair(settings, ClampUnit(settings.frw_RepairSpeed * deltaTime), display);
+    } else {
+        if (ease) {
+            if (settings.frw_ContinuousEffect) {
+                EaseBase(easeStep, display);
+            } else {
+                EaseDisplay(easeStep, display);
+            }
+            Uploaded(display);
+        }
+        if (repair) {
+            Repair(settings, repairStep, display);
+        }
     }
     if (keepArmed) {
         mEaseArmed = easeWasArmed;
@@ -240,18 +252,17 @@ void VertexDeformer::ResetSurface() {
 
 void VertexDeformer::EaseBase(float t, engine::Mesh& display) {
     bool allEqual = true;
+    const lanes::Lanes step = lanes::Broadcast(ClampUnit(t));
     mBaseVsTarget.Filter([&](int v) {
-        const glm::vec3 base = mBase[v];
-        const glm::vec3& target = mTarget[v];
-        if (!VerticesEqual(base, target)) {
-            allEqual = false;
-        }
-        const glm::vec3 moved = Interpolate(base, target, t);
-        if (!BitEqual(moved, base)) {
-            mBase[v] = moved;
+        const lanes::Lanes base = lanes::Load(mBase[v]);
+        const lanes::Lanes target = lanes::Load(mTarget[v]);
+        allEqual &= lanes::VerticesEqual(base, target);
+        const lanes::Lanes moved = lanes::Interpolate(base, target, step);
+        if (!lanes::BitEqual(moved, base)) {
+            mBase[v] = lanes::ToVec3(moved);
             mDisplayVsBase.Insert(v);
         }
-        return !(BitEqual(moved, target) && Settles(moved));
+        return !(lanes::BitEqual(moved, target) && lanes::Settles(moved));
     });
     UploadBase(display);
     if (allEqual) {
@@ -265,19 +276,18 @@ void VertexDeformer::EaseDisplay(float t, engine::Mesh& display) {
     // Each vertex is read and written once, so reading the display while writing it is reading
     // the shape from before the pass.
     const glm::vec3* shown = display.Vertices().data();
+    const lanes::Lanes step = lanes::Broadcast(ClampUnit(t));
     display.WriteVertices([&](auto write) {
         mDisplayVsTarget.Filter([&](int v) {
-            const glm::vec3 current = shown[v];
-            const glm::vec3& target = mTarget[v];
-            if (!VerticesEqual(current, target)) {
-                allEqual = false;
-            }
-            const glm::vec3 moved = Interpolate(current, target, t);
-            if (!BitEqual(moved, current)) {
-                write(v, moved);
+            const lanes::Lanes current = lanes::Load(shown[v]);
+            const lanes::Lanes target = lanes::Load(mTarget[v]);
+            allEqual &= lanes::VerticesEqual(current, target);
+            const lanes::Lanes moved = lanes::Interpolate(current, target, step);
+            if (!lanes::BitEqual(moved, current)) {
+                write(v, lanes::ToVec3(moved));
                 mDisplayVsBase.Insert(v);
             }
-            return !(BitEqual(moved, target) && Settles(moved));
+            return !(lanes::BitEqual(moved, target) && lanes::Settles(moved));
         });
     });
     if (allEqual) {
@@ -290,20 +300,21 @@ void VertexDeformer::Repair(const VertexDeformSettings& settings, float t, engin
     // The test compares base with target, before the target moves toward the set-up shape.
     bool allEqual = true;
     mBaseVsTarget.Filter([&](int v) {
-        const glm::vec3& base = mBase[v];
-        const glm::vec3& target = mTarget[v];
-        if (!VerticesEqual(base, target)) {
-            allEqual = false;
-        }
-        return !(BitEqual(base, target) && Settles(base));
+        const lanes::Lanes base = lanes::Load(mBase[v]);
+        const lanes::Lanes target = lanes::Load(mTarget[v]);
+        allEqual &= lanes::VerticesEqual(base, target);
+        return !(lanes::BitEqual(base, target) && lanes::Settles(base));
     });
+    const lanes::Lanes step = lanes::Broadcast(ClampUnit(t));
     mTargetVsStart.Filter([&](int v) {
-        const glm::vec3 target = mTarget[v];
-        const glm::vec3 moved = Interpolate(target, mStart[v], t);
-        if (!BitEqual(moved, target)) {
-            SetTarget(v, moved);
+        const lanes::Lanes target = lanes::Load(mTarget[v]);
+        const lanes::Lanes start = lanes::Load(mStart[v]);
+        const lanes::Lanes moved = lanes::Interpolate(target, start, step);
+        if (!lanes::BitEqual(moved, target)) {
+            SetTarget(v, lanes::ToVec3(moved));
         }
-        return !TargetSettled(v);
+        // The target is `moved` now in value and bits (or was already).
+        return !(lanes::ValueEqual(moved, start) && lanes::Settles(moved));
     });
     if (allEqual) {
         mRepairArmed = false;
@@ -315,16 +326,88 @@ void VertexDeformer::Repair(const VertexDeformSettings& settings, float t, engin
     }
 }
 
+void VertexDeformer::EaseAndRepair(bool ease, float easeStep, float repairStep, engine::Mesh& display) {
+    // EaseDisplay (when `ease`) then Repair, vertex by vertex: each step of a vertex reads and
+    // writes only that vertex, so doing all of one vertex's steps before the next vertex's gives
+    // what the steps give one after the other. A vertex the repair moves joins the other two sets
+    // for the next frame only, as it would after this frame's walks.
+    constexpr unsigned kDisplay = 1u;  // mDisplayVsTarget
+    constexpr unsigned kBase = 2u;     // mBaseVsTarget
+    constexpr unsigned kStart = 4u;    // mTargetVsStart
+    bool easeAllEqual = true;
+    bool repairAllEqual = true;
+    const lanes::Lanes easeLanes = lanes::Broadcast(easeStep);
+    const lanes::Lanes repairLanes = lanes::Broadcast(repairStep);
+    const glm::vec3* shown = display.Vertices().data();
+    const auto walk = [&](auto write) {
+        IndexSet::WalkTogether(
+            std::array<IndexSet*, 3>{&mDisplayVsTarget, &mBaseVsTarget, &mTargetVsStart},
+            [&](int v, unsigned in) {
+                unsigned out = in;
+                const lanes::Lanes target = lanes::Load(mTarget[v]);
+                if (ease && (in & kDisplay)) {
+                    const lanes::Lanes current = lanes::Load(shown[v]);
+                    easeAllEqual &= lanes::VerticesEqual(current, target);
+                    const lanes::Lanes moved = lanes::Interpolate(current, target, easeLanes);
+                    if (!lanes::BitEqual(moved, current)) {
+                        write(v, lanes::ToVec3(moved));
+                        mDisplayVsBase.Insert(v);
+                    }
+                    if (lanes::BitEqual(moved, target) && lanes::Settles(moved)) {
+                        out &= ~kDisplay;
+                    }
+                }
+                if (in & kBase) {
+                    const lanes::Lanes base = lanes::Load(mBase[v]);
+                    repairAllEqual &= lanes::VerticesEqual(base, target);
+                    if (lanes::BitEqual(base, target) && lanes::Settles(base)) {
+                        out &= ~kBase;
+                    }
+                }
+                if (in & kStart) {
+                    const lanes::Lanes start = lanes::Load(mStart[v]);
+                    const lanes::Lanes moved = lanes::Interpolate(target, start, repairLanes);
+                    if (!lanes::BitEqual(moved, target)) {
+                        const glm::vec3 value = lanes::ToVec3(moved);
+                        if (mGrid.Built()) {
+                            mGrid.Update(v, mTarget[v], value);
+                        }
+                        mTarget[v] = value;
+                        out |= kDisplay | kBase;
+                    }
+                    if (lanes::ValueEqual(moved, start) && lanes::Settles(moved)) {
+                        out &= ~kStart;
+                    }
+                }
+                return out;
+            });
+    };
+    if (ease) {
+        display.WriteVertices(walk);
+    } else {
+        walk([](int, const glm::vec3&) {});
+    }
+    if (ease) {
+        if (easeAllEqual) {
+            mEaseArmed = false;
+        }
+        RefreshNormals(display);
+    }
+    if (repairAllEqual) {
+        mRepairArmed = false;
+    }
+}
+
 void VertexDeformer::UploadTarget(engine::Mesh& display) {
     const glm::vec3* shown = display.Vertices().data();
     display.WriteVertices([&](auto write) {
         mDisplayVsTarget.Filter([&](int v) {
-            const glm::vec3& target = mTarget[v];
-            if (!BitEqual(shown[v], target)) {
-                write(v, target);
+            const lanes::Lanes target = lanes::Load(mTarget[v]);
+            if (!lanes::BitEqual(lanes::Load(shown[v]), target)) {
+                write(v, mTarget[v]);
                 mDisplayVsBase.Insert(v);
             }
-            return !Settles(target);
+            return !lanes::Settles(target);
         });
     });
 }

@@ -89,6 +89,8 @@ private:
     void EaseDisplay(float t, engine::Mesh& display);
     void EaseBase(float t, engine::Mesh& display);
     void Repair(const VertexDeformSettings& settings, float t, engine::Mesh& display);
+    // EaseDisplay (if `ease`) and Repair in one walk; custom interaction speed on, not continuous.
+    void EaseAndRepair(bool ease, float easeStep, float repairStep, engine::Mesh& display);
     void RefreshNormals(engine::Mesh& display);
     void Uploaded(engine::Mesh& display);
 

@@ -56,4 +56,47 @@ inline bool Settles(const glm::vec3& v) {
     return clean(v.x) && clean(v.y) && clean(v.z);
 }
 
+/// The same rules on one vertex held in four float lanes (x, y, z, 0): the step loops keep a
+/// vertex in one register instead of three, and test it without branching per component. Each
+/// lane does the scalar rule's operations in its order, so the bits are the same.
+namespace lanes {
+
+using Lanes = float __attribute__((vector_size(16)));
+using Bits = std::int32_t __attribute__((vector_size(16)));
+
+inline Lanes Load(const glm::vec3& v) {
+    return Lanes{v.x, v.y, v.z, 0.0f};
+}
+inline glm::vec3 ToVec3(Lanes v) {
+    return glm::vec3(v[0], v[1], v[2]);
+}
+inline Lanes Broadcast(float t) {
+    return Lanes{t, t, t, t};
+}
+/// Interpolate(a, b, t) with t already clamped and broadcast.
+inline Lanes Interpolate(Lanes a, Lanes b, Lanes t) {
+    return a + (b - a) * t;
+}
+inline bool BitEqual(Lanes a, Lanes b) {
+    const Bits same = reinterpret_cast<Bits>(a) == reinterpret_cast<Bits>(b);
+    return (same[0] & same[1] & same[2]) != 0;
+}
+/// a == b component by component, as floats (glm's operator==).
+inline bool ValueEqual(Lanes a, Lanes b) {
+    const Bits same = a == b;
+    return (same[0] & same[1] & same[2]) != 0;
+}
+inline bool VerticesEqual(Lanes a, Lanes b) {
+    const Lanes d = a - b;
+    const Lanes squared = d * d;
+    return (squared[0] + squared[1]) + squared[2] < kVertexEqualSquaredDistance;
+}
+inline bool Settles(Lanes v) {
+    const Bits bits = reinterpret_cast<Bits>(v);
+    const Bits clean = ((bits & 0x7f800000) != 0x7f800000) & (bits != static_cast<std::int32_t>(0x80000000u));
+    return (clean[0] & clean[1] & clean[2]) != 0;
+}
+
+}  // namespace lanes
+
 }  // namespace game
