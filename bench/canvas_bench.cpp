@@ -359,6 +359,26 @@ void GameRepairTiles(benchmark::State& state) {
         tiles / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
+/// The game's repair spread over frames: the frame the repair falls due (the tiles listed, the
+/// fresh ones resampled, the first 64 repaired) is timed; the rest is repaired untimed, as the
+/// frames after it would.
+void GameRepairSpread(benchmark::State& state) {
+    GameRepair& g = GameRepairScene();
+    constexpr int kTilesPerFrame = 64;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.Mark();
+        state.ResumeTiming();
+        g.tiles.Start(*g.canvas, g.clean, *g.repair);
+        g.tiles.Continue(*g.canvas, kTilesPerFrame);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        while (g.tiles.Continue(*g.canvas, kTilesPerFrame) > 0) {
+        }
+        state.ResumeTiming();
+    }
+}
+
 /// A ground canvas as a raced level leaves it: level 1 played from boot to its finish by the
 /// autopilot, at the game's default canvas quality (2048 pixels a side); made by the benchmark,
 /// never committed.
@@ -538,6 +558,8 @@ public:
              "Repair1024/floor" + all, 1.25, false);
         Goal("game repair (256 on 1024, sparse marks), old pass / tiles", "GameRepair/wholepass",
              "GameRepair/tiles", 1, true);
+        Ratio("game repair, the frame it falls due: spread / at once", "GameRepair/spreadframe",
+              "GameRepair/tiles");
         // The goal is set on a raced canvas; the benchmark's noisier picture is shown beside it.
         Ratio("PNG export, benchmark picture, 1 thread, vs libpng", "Export1024/reference",
               "Export1024/ours");
@@ -596,6 +618,7 @@ int main(int argc, char** argv) {
     }
     RegisterBenchmark("GameRepair/wholepass", GameRepairWhole)->Unit(benchmark::kMicrosecond);
     RegisterBenchmark("GameRepair/tiles", GameRepairTiles)->Unit(benchmark::kMicrosecond);
+    RegisterBenchmark("GameRepair/spreadframe", GameRepairSpread)->Unit(benchmark::kMicrosecond);
     for (bool raced : {false, true}) {
         const std::string group = raced ? "ExportRaced2048" : "Export1024";
         RegisterBenchmark((group + "/ours").c_str(), ExportOurs, raced, group + "/ours")

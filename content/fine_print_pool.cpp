@@ -14,6 +14,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/quality_settings.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "game/ground/furrow_object.h"
@@ -30,6 +31,14 @@ float FinePrintSettings::PixelsPerMetre() const {
     return static_cast<float>(
                game::Furrow_Object::CanvasSide(static_cast<game::_frw_CanvasQuality>(canvasQuality))) /
            std::max(tileSide, 1e-3f);
+}
+
+FinePrintSettings FinePrintSettings::ForQuality() {
+    FinePrintSettings settings;
+    if (engine::QualitySettings::Names().size() > 1 && engine::QualitySettings::GetQualityLevel() <= 0) {
+        settings.canvasQuality = static_cast<int>(game::_frw_CanvasQuality::x256);
+    }
+    return settings;
 }
 
 void FinePrintPool::Build(std::shared_ptr<const Terrain> terrain, const glm::vec3& around) {
@@ -187,12 +196,16 @@ void FinePrintPool::LateUpdate() {
     }
 }
 
-FinePrintPool* AddFinePrintPool(engine::Scene& scene, const Terrain& terrain, const glm::vec3& around,
-                                const FinePrintSettings& settings) {
+FinePrintPool* AddFinePrintPool(engine::Scene& scene, std::shared_ptr<const Terrain> terrain,
+                                const glm::vec3& around, const FinePrintSettings& settings) {
+    if (!terrain) {
+        engine::Log::Error("Fine print - there is no terrain to lay the tiles on.");
+        return nullptr;
+    }
     engine::GameObject* object = scene.CreateObject("FinePrint");
     auto* pool = object->AddComponent<FinePrintPool>();
     pool->settings = settings;
-    pool->Build(std::make_shared<Terrain>(terrain), around);
+    pool->Build(std::move(terrain), around);
     return pool;
 }
 

@@ -42,6 +42,9 @@ struct FinePrintSettings {
 
     /// Canvas pixels per metre of a tile of exactly tileSide.
     float PixelsPerMetre() const;
+    /// The pool at the current quality level: at the lowest of several levels each tile's canvas
+    /// is 256² (prints at half the density, a quarter of the memory), above it 512².
+    static FinePrintSettings ForQuality();
 };
 
 /// A square of tiles of fine canvas lying on the terrain around the current vehicle, so a tyre
@@ -96,8 +99,8 @@ private:
 };
 
 /// Adds the fine print pool of a level scene ("FinePrint"), its tiles placed around `around`.
-/// Returns the pool.
-FinePrintPool* AddFinePrintPool(engine::Scene& scene, const Terrain& terrain, const glm::vec3& around,
-                                const FinePrintSettings& settings = {});
+/// Returns the pool, or null (logged) without a terrain.
+FinePrintPool* AddFinePrintPool(engine::Scene& scene, std::shared_ptr<const Terrain> terrain,
+                                const glm::vec3& around, const FinePrintSettings& settings = {});
 
 }  // namespace content

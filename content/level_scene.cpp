@@ -376,9 +376,9 @@ void BuildLevelScene(engine::Scene& scene, const LevelLayout& layout, const Terr
     // One copy for the race's whole life: recovery and the soft ground that wakes follow it.
     const auto shared = std::make_shared<const Terrain>(terrain);
     parts.recovery->groundHeight = [shared](float x, float z) { return shared->HeightAt(x, z); };
-    FinePrintSettings fine;
+    FinePrintSettings fine = FinePrintSettings::ForQuality();
     fine.colour = layout.terrain.colour;
-    AddFinePrintPool(scene, terrain, layout.starts.empty() ? glm::vec3(0.0f) : layout.starts.front().position,
+    AddFinePrintPool(scene, shared, layout.starts.empty() ? glm::vec3(0.0f) : layout.starts.front().position,
                      fine);
     for (const ObstacleLayout& obstacle : layout.obstacles) {
         AddObstacle(scene, obstacle);

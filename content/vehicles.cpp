@@ -158,7 +158,7 @@ VehicleTemplate MakeVehicleTemplate(engine::Scene& scene, int number, const Vehi
     // Near the vehicle the fine print tiles take a print as wide as each tyre. The tread rays see
     // soft ground too: it lies over the tiles, takes the wheel's rut and no tread.
     tracks.treadLayers = kFinePrintLayers | kSoftGroundLayers;
-    tracks.treadPixelsPerMetre = FinePrintSettings{}.PixelsPerMetre();
+    tracks.treadPixelsPerMetre = FinePrintSettings::ForQuality().PixelsPerMetre();
     for (const looks::WheelLook& wheel : spec.look.wheels)
         tracks.tyreWidths.push_back(wheel.width);
     AddWheelTrackEmitters(made.root, tracks);

@@ -18,6 +18,7 @@ bool SeparateSource(const Texture& source, const RenderTexture& target,
     if (&source != &target) {
         return true;
     }
+    target.SettleAll();
     copy = RenderTexture::Create(target.Width(), target.Height(), target.Format());
     if (!copy) {
         Log::Error("CanvasDrawing: no memory to draw a canvas into itself; nothing drawn");
@@ -105,6 +106,8 @@ bool CanvasDrawing::Copy(const Texture& source, RenderTexture& target) {
         source.Height() == target.Height() &&
         static_cast<const RenderTexture&>(source).Format() == target.Format()) {
         const auto& from = static_cast<const RenderTexture&>(source);
+        from.SettleAll();
+        target.SettleAll();
         const std::size_t rowBytes = static_cast<std::size_t>(target.Width()) * target.TexelBytes();
         RowPool::Shared().For(0, target.Height(), target.Width(), [&](int yb, int ye) {
             std::memcpy(target.RawTexels(0, yb), from.RawTexels(0, yb), rowBytes * (ye - yb));
@@ -124,6 +127,7 @@ bool CanvasDrawing::ReadPixels(const RenderTexture& source, Texture2D& image) {
                    std::to_string(image.Height()) + " image");
         return false;
     }
+    source.SettleAll();
     Color32* out = image.Pixels().data();
     const int width = source.Width();
     if (source.Format() == CanvasFormat::Unorm8) {

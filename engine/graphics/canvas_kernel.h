@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/rect.h"
@@ -19,11 +21,12 @@
 // The inner loops of canvas drawing. A brush is a type with
 //     struct Params { ... };
 //     static Params Prepare(const Material& material);   // once per draw
-//     static Texel4 Apply(Texel4 canvas, Texel4 sample, const Params& params);  // per pixel
+//     template <class Pack> struct Packed { explicit Packed(const Params&); ... };  // once per loop
+//     template <class Pack> static Pack Apply(Pack canvas, Pack sample, const Packed<Pack>&);
 // and MakeBrushPass<Brush>() instantiates the loops for it: the per-pixel function is inlined,
-// the source's texel format is chosen once per draw, rows are shared by the row pool. A brush
-// whose Apply is a template over the pack (Texel4 or Texel8, see texel4.h) also runs on the
-// AVX2 loops; it must treat every texel of a pack alike.
+// the source's texel format is chosen once per draw, rows are shared by the row pool. Apply runs
+// on texel packs (Texel4, and Texel8 on the AVX2 loops, see texel4.h); it must treat every texel
+// of a pack alike.
 
 namespace engine {
 
@@ -78,6 +81,10 @@ struct ImageSampler {
         : pixels(t.ByteRow(0)), width(t.Width()), height(t.Height()) {}
     using Element = Color32;
     static constexpr float kScale = Color32::kToFloat;
+    /// Elements of one texel; a row holds width of them.
+    static constexpr int kTexelElements = 1;
+    /// Every texel reads as a finite number of at least +0.
+    static constexpr bool kFinite = true;
     const Color32* Row(int y) const { return pixels + static_cast<std::size_t>(y) * width; }
     static Texel4 At(const Color32* row, int x) { return texel::FromBytes(row[x]); }
     /// The pack of texels from x on, as At gives them.
@@ -93,6 +100,7 @@ struct ImageSampler {
 /// A source of four floats a texel.
 struct FloatTexelSampler {
     using Element = float;
+    static constexpr int kTexelElements = 4;
     const float* Row(int y) const { return data + static_cast<std::size_t>(y) * width * 4; }
     static Texel4 At(const float* row, int x) { return texel::Load(row + x * 4); }
     /// The pack of texels from x on.
@@ -109,12 +117,15 @@ struct FloatTexelSampler {
 struct CanvasSampler : FloatTexelSampler {
     explicit CanvasSampler(const RenderTexture& t) : FloatTexelSampler{t.Row(0), t.Width(), t.Height()} {}
     static constexpr float kScale = 1.0f;
+    /// A canvas may hold any float, NaN and infinities included.
+    static constexpr bool kFinite = false;
 };
 
 /// An 8-bit source read from its float copy (Texture2D::FloatTexels): the values ImageSampler
 /// converts at every tap, converted once.
 struct ConvertedImageSampler : FloatTexelSampler {
     static constexpr float kScale = ImageSampler::kScale;
+    static constexpr bool kFinite = true;
 };
 
 /// The two source texels along one axis and the weight of the second, clamped to the edge.
@@ -207,6 +218,11 @@ std::int32_t* RowIndexScratch(std::size_t count);
 
 /// The sample replaces the texel.
 struct Overwrite {
+    /// The op for one pack width, its lanes made once per loop (nothing to make here).
+    template <class Pack>
+    [[gnu::always_inline]] Overwrite For() const {
+        return *this;
+    }
     template <class Pack>
     [[gnu::always_inline]] Pack operator()(Pack /*canvas*/, Pack sample) const {
         return sample;
@@ -216,7 +232,25 @@ struct Overwrite {
 /// An op that takes Texel8 as well as Texel4 runs on the wide loops where the CPU has them.
 template <class Op>
 concept WideOp = requires(const Op& op, Texel8 v) {
-    { op(v, v) } -> std::same_as<Texel8>;
+    { op.template For<Texel8>()(v, v) } -> std::same_as<Texel8>;
+};
+
+/// An op made ready for a loop over `Pack`: its lanes for whole packs and for the single texels
+/// that do not fill one.
+template <class Op, class Pack>
+struct BoundOp {
+    [[gnu::always_inline]] explicit BoundOp(const Op& op)
+        : pack(op.template For<Pack>()), single(op.template For<Texel4>()) {}
+    template <class P>
+    [[gnu::always_inline]] P operator()(P canvas, P sample) const {
+        if constexpr (std::is_same_v<P, Texel4>) {
+            return single(canvas, sample);
+        } else {
+            return pack(canvas, sample);
+        }
+    }
+    decltype(std::declval<const Op&>().template For<Pack>()) pack;
+    decltype(std::declval<const Op&>().template For<Texel4>()) single;
 };
 
 /// Where the rows of the target start: texel (x, y) is at base + (y - y0) * stride + (x - x0) * 4
@@ -232,7 +266,7 @@ struct TargetRows {
 };
 
 /// texels of a canvas row become op(texel, sample.At(i)), a pack at a time; the last texels that
-/// do not fill a pack go one by one.
+/// do not fill a pack go one by one. `op` is a BoundOp for Pack.
 template <class Pack, class Samples, class Op>
 [[gnu::always_inline]] inline void BlendRow(float* p, int texels, Samples samples, Op op) {
     constexpr int n = texel::kTexelsIn<Pack>;
@@ -279,12 +313,11 @@ struct BetweenRowSamples {
     }
 };
 
-/// Samples made beforehand, one texel each.
-struct BufferSamples {
-    const float* texels;
+/// Transparent black: what a turned draw samples off its graphic.
+struct ZeroSamples {
     template <class Pack>
-    [[gnu::always_inline]] Pack At(int i) const {
-        return texel::LoadPack<Pack>(texels + 4 * i);
+    [[gnu::always_inline]] Pack At(int /*i*/) const {
+        return texel::SplatPack<Pack>(0.0f);
     }
 };
 
@@ -300,11 +333,20 @@ struct ExactJob {
     template <class Pack>
     [[gnu::always_inline]] static void Rows(ExactJob job, int yb, int ye) {
         const int columns = job.range.x1 - job.range.x0;
+        const BoundOp<Op, Pack> op(job.op);
         for (int y = yb; y < ye; ++y) {
             const SourceSamples<Sampler> samples{job.src.Row(y - job.offY), job.range.x0 - job.offX};
-            BlendRow<Pack>(job.rows.Texel(job.range.x0, y), columns, samples, job.op);
+            BlendRow<Pack>(job.rows.Texel(job.range.x0, y), columns, samples, op);
         }
     }
+};
+
+/// The column taps of an axis-aligned stretch, made once per draw: for target column i the two
+/// source texels and the weight of the second, that weight repeated in the four lanes of a texel.
+struct ColumnTaps {
+    const std::int32_t* first;
+    const std::int32_t* second;
+    const float* weights;  // four floats a column
 };
 
 /// Axis-aligned stretch: column taps are computed once per draw, the row tap once per row. Each
@@ -315,14 +357,18 @@ template <class Sampler, class Op>
 struct StretchedJob {
     TargetRows rows;
     PixelRange range;
-    const Tap* taps;
+    ColumnTaps taps;
     double rectY, scaleY;
     Sampler src;
     Op op;
 
     template <class Pack>
     [[gnu::always_inline]] static void Rows(StretchedJob job, int yb, int ye) {
+        constexpr int n = texel::kTexelsIn<Pack>;
         const int columns = job.range.x1 - job.range.x0;
+        const ColumnTaps taps = job.taps;
+        const Sampler src = job.src;
+        const BoundOp<Op, Pack> op(job.op);
         float* kept[2];
         kept[0] = RowScratch(static_cast<std::size_t>(columns) * 8);
         kept[1] = kept[0] + static_cast<std::size_t>(columns) * 4;
@@ -335,26 +381,34 @@ struct StretchedJob {
                 }
             }
             const int k = keptRow[0] == keep ? 1 : 0;
-            const auto* from = job.src.Row(r);
+            const auto* from = src.Row(r);
             float* out = kept[k];
-            for (int i = 0; i < columns; ++i) {
-                const Tap tx = job.taps[i];
+            int i = 0;
+            for (; i + n <= columns; i += n) {
+                const Pack left =
+                    texel::Gather<Pack>([&](int t) { return Sampler::At(from, taps.first[i + t]); });
+                const Pack right =
+                    texel::Gather<Pack>([&](int t) { return Sampler::At(from, taps.second[i + t]); });
+                texel::StorePack(out + 4 * i,
+                                 texel::Lerp(left, right, texel::LoadPack<Pack>(taps.weights + 4 * i)));
+            }
+            for (; i < columns; ++i) {
                 texel::Store(out + 4 * i,
-                             texel::Lerp(Sampler::At(from, tx.i0), Sampler::At(from, tx.i1), tx.f));
+                             texel::Lerp(Sampler::At(from, taps.first[i]), Sampler::At(from, taps.second[i]),
+                                         texel::Load(taps.weights + 4 * i)));
             }
             keptRow[k] = r;
             return out;
         };
         for (int y = yb; y < ye; ++y) {
             float* p = job.rows.Texel(job.range.x0, y);
-            const Tap ty =
-                MakeTap(static_cast<float>((y + 0.5 - job.rectY) * job.scaleY - 0.5), job.src.height);
+            const Tap ty = MakeTap(static_cast<float>((y + 0.5 - job.rectY) * job.scaleY - 0.5), src.height);
             const float* top = fetch(ty.i0, ty.i1);
             if (ty.f == 0.0f) {
-                BlendRow<Pack>(p, columns, RowSamples{top, Sampler::kScale}, job.op);
+                BlendRow<Pack>(p, columns, RowSamples{top, Sampler::kScale}, op);
             } else {
                 const float* bottom = fetch(ty.i1, ty.i0);
-                BlendRow<Pack>(p, columns, BetweenRowSamples{top, bottom, ty.f, Sampler::kScale}, job.op);
+                BlendRow<Pack>(p, columns, BetweenRowSamples{top, bottom, ty.f, Sampler::kScale}, op);
             }
         }
     }
@@ -367,43 +421,52 @@ struct TurnedFrame {
     float invW, invH;  // 1 / rect size
 };
 
-/// MakeInsideTap on one axis for one pack of positions (a lane each); lanes where `on` is clear
-/// tap texel 0.
-template <class Pack, class Lanes>
-[[gnu::always_inline]] inline void AxisTaps(Pack s, Lanes on, int size, std::int32_t* i0, std::int32_t* i1,
-                                            float* f) {
-    const Pack zero = texel::SplatPack<Pack>(0.0f);
-    const Pack c = texel::Select(on, s, zero);
-    const Lanes i = __builtin_convertvector(c + 1.0f, Lanes) - 1;  // floor, as c + 1 > 0
-    const Lanes low = i < 0;
-    const Lanes high = i >= size - 1;
-    const Lanes first = (i & ~low & ~high) | ((size - 1) & high);
-    const Lanes second = ((i + 1) & ~low & ~high) | (first & (low | high));
-    const Pack weight = texel::Select(low | high, zero, c - __builtin_convertvector(i, Pack));
-    std::memcpy(i0, &first, sizeof first);
-    std::memcpy(i1, &second, sizeof second);
-    std::memcpy(f, &weight, sizeof weight);
-}
+/// What a turned draw does at a pixel.
+enum TurnedPixel : std::int32_t {
+    kOffGraphic = 0,  ///< the point lies outside the graphic: transparent black
+    kAtEdge = 1,      ///< on the graphic, a tap clamped to its edge: sampled the general way
+    kInside = 2,      ///< all four taps inside the graphic, one texel and one row apart
+};
 
-/// MakeInsideTap on both axes for one pack of pixels (a lane each), with Turned's test of
-/// whether the point lies on the graphic: the same values, without a branch.
+/// Where the pixels of one pack of a turned row (a lane each, `first` the first) look up the
+/// graphic, with Turned's test of whether the point lies on it and MakeInsideTap's taps, without a
+/// branch: the kind of each pixel; for inside pixels the element offset of the top left tap and
+/// the weights of the right and lower taps (MakeInsideTap's), four floats a pixel; the others are
+/// sampled separately.
 template <class Pack>
-[[gnu::always_inline]] inline void PixelTaps(const float* across, const float* down, int width, int height,
-                                             std::int32_t* x0, std::int32_t* x1, std::int32_t* y0,
-                                             std::int32_t* y1, float* fx, float* fy, std::int32_t* inside) {
-    const Pack sx = texel::LoadPack<Pack>(across);
-    const Pack sy = texel::LoadPack<Pack>(down);
+[[gnu::always_inline]] inline void PixelTaps(int first, float sx0, float sy0, float xStep, float yStep,
+                                             int width, int height, int rowElements, int texelElements,
+                                             std::int32_t* offset, float* fx, float* fy, std::int32_t* kind) {
+    using Lanes = decltype(Pack{} < Pack{});
+    const Lanes index = texel::LaneIndices<Lanes>() + first;
+    const Pack i = __builtin_convertvector(index, Pack);
+    const Pack sx = sx0 + i * xStep;
+    const Pack sy = sy0 + i * yStep;
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    const auto on = (sx >= -0.5f) & (sx < w - 0.5f) & (sy >= -0.5f) & (sy < h - 0.5f);
-    AxisTaps(sx, on, width, x0, x1, fx);
-    AxisTaps(sy, on, height, y0, y1, fy);
-    std::memcpy(inside, &on, sizeof on);
+    const Lanes on = (sx >= -0.5f) & (sx < w - 0.5f) & (sy >= -0.5f) & (sy < h - 0.5f);
+    const Pack zero = texel::SplatPack<Pack>(0.0f);
+    // Off the graphic the position may be anything; 0 there keeps the conversions defined.
+    const Pack cx = texel::Select(on, sx, zero);
+    const Pack cy = texel::Select(on, sy, zero);
+    const Lanes ix = __builtin_convertvector(cx + 1.0f, Lanes) - 1;  // floor, as c + 1 > 0
+    const Lanes iy = __builtin_convertvector(cy + 1.0f, Lanes) - 1;
+    const Lanes inside = on & (ix >= 0) & (ix < width - 1) & (iy >= 0) & (iy < height - 1);
+    const Lanes at = iy * rowElements + ix * texelElements;
+    const Pack wx = cx - __builtin_convertvector(ix, Pack);
+    const Pack wy = cy - __builtin_convertvector(iy, Pack);
+    const Lanes k = (on & std::int32_t{kAtEdge}) + (inside & std::int32_t{kInside - kAtEdge});
+    std::memcpy(offset, &at, sizeof at);
+    texel::StoreSpread(fx, wx);
+    texel::StoreSpread(fy, wy);
+    std::memcpy(kind, &k, sizeof k);
 }
 
 /// Turned: each target pixel looks up its own point of the graphic; points that the turn carries
-/// outside the graphic's square sample transparent black. A row's samples are made first, then
-/// blended into the canvas a pack at a time.
+/// outside the graphic's square sample transparent black. A row is first classified (off the
+/// graphic, at its edge, inside), then each run of one kind is drawn by its own loop: inside, the
+/// four taps of a pixel are fixed offsets from one, and packs of pixels are sampled and blended
+/// together.
 template <class Sampler, class Op>
 struct TurnedJob {
     TargetRows rows;
@@ -412,25 +475,48 @@ struct TurnedJob {
     Sampler src;
     Op op;
 
+    /// Bilinear at inside pixels from their top left tap's offset and weights. A top row of zero
+    /// weight stands alone, as in Bilinear; where every texel is finite and not -0 the lerp gives
+    /// that top row exactly and needs no choice.
+    template <class Pack>
+    [[gnu::always_inline]] static Pack Inside(const typename Sampler::Element* upper,
+                                              const typename Sampler::Element* lower, const std::int32_t* at,
+                                              const float* fx, const float* fy) {
+        constexpr int e = Sampler::kTexelElements;
+        // `lower` is `upper` one row on, so every tap is a base, an index and a fixed offset.
+        auto tap = [&](const typename Sampler::Element* row, int delta) {
+            return texel::Gather<Pack>([&](int t) { return Sampler::At(row + at[t] + delta, 0); });
+        };
+        const Pack wx = texel::LoadPack<Pack>(fx);
+        const Pack wy = texel::LoadPack<Pack>(fy);
+        const Pack top = texel::Lerp(tap(upper, 0), tap(upper, e), wx);
+        const Pack bottom = texel::Lerp(tap(lower, 0), tap(lower, e), wx);
+        const Pack both = texel::Lerp(top, bottom, wy);
+        if constexpr (Sampler::kFinite) {
+            return both * Sampler::kScale;
+        } else {
+            return texel::Select(wy == 0.0f, top, both) * Sampler::kScale;
+        }
+    }
+
     template <class Pack>
     [[gnu::always_inline]] static void Rows(TurnedJob job, int yb, int ye) {
+        constexpr int n = texel::kTexelsIn<Pack>;
         const TurnedFrame f = job.f;
         const Sampler src = job.src;
+        const BoundOp<Op, Pack> op(job.op);
         const int columns = job.range.x1 - job.range.x0;
-        // Per-pixel arrays padded to whole packs (the padding is worked out but never drawn).
-        constexpr int kLanes = 4 * texel::kTexelsIn<Pack>;
-        const std::size_t n = static_cast<std::size_t>((columns + kLanes - 1) / kLanes * kLanes);
-        float* samples = RowScratch(n * 8);
-        float* across = samples + n * 4;
-        float* down = across + n;
-        float* weightX = down + n;
-        float* weightY = weightX + n;
-        // The four taps of each pixel and whether it lies on the graphic.
-        std::int32_t* tapX0 = RowIndexScratch(n * 5);
-        std::int32_t* tapX1 = tapX0 + n;
-        std::int32_t* tapY0 = tapX1 + n;
-        std::int32_t* tapY1 = tapY0 + n;
-        std::int32_t* onGraphic = tapY1 + n;
+        // Per-pixel arrays padded to whole packs of positions (the padding is classified, never drawn).
+        constexpr int kLanes = 4 * n;
+        const std::size_t padded = static_cast<std::size_t>((columns + kLanes - 1) / kLanes * kLanes);
+        float* weightX = RowScratch(padded * 8);
+        float* weightY = weightX + padded * 4;
+        std::int32_t* offset = RowIndexScratch(padded * 2);
+        std::int32_t* kind = offset + padded;
+        const auto* base = src.Row(0);
+        const int rowElements = src.width * Sampler::kTexelElements;
+        // Only inside pixels read below the first row, and only where the graphic has a second one.
+        const auto* below = src.height > 1 ? src.Row(1) : base;
         // Positions in source texels (centres at integers), stepped along the row.
         const float w = static_cast<float>(src.width);
         const float h = static_cast<float>(src.height);
@@ -442,34 +528,42 @@ struct TurnedJob {
             // Across the graphic and down it (its top row is at 0).
             const float sx0 = ((dx0 * f.cos + dy * f.sin) * f.invW + 0.5f) * w - 0.5f;
             const float sy0 = ((dy * f.cos - dx0 * f.sin) * f.invH + 0.5f) * h - 0.5f;
-            for (int x = 0; x < static_cast<int>(n); ++x) {
-                const float i = static_cast<float>(x);
-                across[x] = sx0 + i * xStep;
-                down[x] = sy0 + i * yStep;
-            }
-            // The taps of MakeInsideTap on both axes, a pack of pixels at a time, without
-            // branches; a pixel off the graphic taps texel 0 and is masked below.
             for (int x = 0; x < columns; x += kLanes) {
-                PixelTaps<Pack>(across + x, down + x, src.width, src.height, tapX0 + x, tapX1 + x, tapY0 + x,
-                                tapY1 + x, weightX + x, weightY + x, onGraphic + x);
+                PixelTaps<Pack>(x, sx0, sy0, xStep, yStep, src.width, src.height, rowElements,
+                                Sampler::kTexelElements, offset + x, weightX + 4 * x, weightY + 4 * x,
+                                kind + x);
             }
-            // Bilinear on those taps: a top row of zero weight stands alone, as there.
-            for (int x = 0; x < columns; ++x) {
-                const auto* upper = src.Row(tapY0[x]);
-                const auto* lower = src.Row(tapY1[x]);
-                const Texel4 top =
-                    texel::Lerp(Sampler::At(upper, tapX0[x]), Sampler::At(upper, tapX1[x]), weightX[x]);
-                const Texel4 bottom =
-                    texel::Lerp(Sampler::At(lower, tapX0[x]), Sampler::At(lower, tapX1[x]), weightX[x]);
-                const float fy = weightY[x];
-                const Texel4 value =
-                    texel::Select(texel::Splat(fy) == 0.0f, top, texel::Lerp(top, bottom, fy)) *
-                    Sampler::kScale;
-                const std::int32_t m = onGraphic[x];
-                texel::Store(samples + 4 * x,
-                             texel::Select(TexelMask4{m, m, m, m}, value, texel::Splat(0.0f)));
+            float* p = job.rows.Texel(job.range.x0, y);
+            for (int x = 0; x < columns;) {
+                const std::int32_t k = kind[x];
+                int end = x + 1;
+                while (end < columns && kind[end] == k) {
+                    ++end;
+                }
+                if (k == kOffGraphic) {
+                    BlendRow<Pack>(p + 4 * x, end - x, ZeroSamples{}, op);
+                } else if (k == kAtEdge) {
+                    for (int i = x; i < end; ++i) {
+                        const float at = static_cast<float>(i);
+                        const Texel4 sample = Bilinear(src, MakeInsideTap(sx0 + at * xStep, src.width),
+                                                       MakeInsideTap(sy0 + at * yStep, src.height));
+                        texel::Store(p + 4 * i, op(texel::Load(p + 4 * i), sample));
+                    }
+                } else {
+                    int i = x;
+                    for (; i + n <= end; i += n) {
+                        const Pack sample =
+                            Inside<Pack>(base, below, offset + i, weightX + 4 * i, weightY + 4 * i);
+                        texel::StorePack(p + 4 * i, op(texel::LoadPack<Pack>(p + 4 * i), sample));
+                    }
+                    for (; i < end; ++i) {
+                        const Texel4 sample =
+                            Inside<Texel4>(base, below, offset + i, weightX + 4 * i, weightY + 4 * i);
+                        texel::Store(p + 4 * i, op(texel::Load(p + 4 * i), sample));
+                    }
+                }
+                x = end;
             }
-            BlendRow<Pack>(job.rows.Texel(job.range.x0, y), columns, BufferSamples{samples}, job.op);
         }
     }
 };
@@ -542,6 +636,7 @@ void Draw(RenderTexture& target, const Rect& rect, const Sampler& src, float rot
     if (range.Empty()) {
         return;
     }
+    target.Settle({range.x0, range.y0, range.x1, range.y1});
     const int columns = range.x1 - range.x0;
     const TargetRows rows{target.Row(0), static_cast<std::size_t>(target.Width()) * 4};  // null when staged
     const Turn turn = MakeTurn(rotationDegrees);
@@ -558,13 +653,18 @@ void Draw(RenderTexture& target, const Rect& rect, const Sampler& src, float rot
             const int offY = static_cast<int>(rect.y);
             RunRows(ExactJob<Sampler, Op>{rows, range, offX, offY, src, op}, range, target);
         } else {
-            std::vector<Tap> taps(static_cast<std::size_t>(columns));
+            std::vector<std::int32_t> first(static_cast<std::size_t>(columns));
+            std::vector<std::int32_t> second(static_cast<std::size_t>(columns));
+            std::vector<float> weights(static_cast<std::size_t>(columns) * 4);
             for (int x = range.x0; x < range.x1; ++x) {
-                taps[x - range.x0] =
-                    MakeTap(static_cast<float>((x + 0.5 - rect.x) * scaleX - 0.5), src.width);
+                const Tap tx = MakeTap(static_cast<float>((x + 0.5 - rect.x) * scaleX - 0.5), src.width);
+                const auto i = static_cast<std::size_t>(x - range.x0);
+                first[i] = tx.i0;
+                second[i] = tx.i1;
+                std::fill_n(weights.begin() + static_cast<std::ptrdiff_t>(i * 4), 4, tx.f);
             }
-            RunRows(StretchedJob<Sampler, Op>{rows, range, taps.data(), rect.y, scaleY, src, op}, range,
-                    target);
+            const ColumnTaps taps{first.data(), second.data(), weights.data()};
+            RunRows(StretchedJob<Sampler, Op>{rows, range, taps, rect.y, scaleY, src, op}, range, target);
         }
     }
     target.MarkChangedRect({range.x0, range.y0, range.x1, range.y1});
@@ -588,23 +688,51 @@ void DrawSource(RenderTexture& target, const Rect& rect, const Texture& source, 
             return;
         }
         Draw(target, rect, ImageSampler(image), rotationDegrees, op);
-    } else if (const auto& canvas = static_cast<const RenderTexture&>(source);
-               canvas.Format() == CanvasFormat::Unorm8) {
-        Draw(target, rect, ImageSampler(canvas), rotationDegrees, op);
     } else {
-        Draw(target, rect, CanvasSampler(canvas), rotationDegrees, op);
+        const auto& canvas = static_cast<const RenderTexture&>(source);
+        canvas.SettleAll();
+        if (canvas.Format() == CanvasFormat::Unorm8) {
+            Draw(target, rect, ImageSampler(canvas), rotationDegrees, op);
+        } else {
+            Draw(target, rect, CanvasSampler(canvas), rotationDegrees, op);
+        }
     }
 }
+
+/// A brush's per-pixel function with its parameters in the lanes of `Pack`.
+template <class Brush, class Pack>
+struct PackedBrushOp {
+    typename Brush::template Packed<Pack> lanes;
+    [[gnu::always_inline]] Pack operator()(Pack canvas, Pack sample) const {
+        return Brush::Apply(canvas, sample, lanes);
+    }
+};
+
+/// A brush without packed parameters: its Apply takes them as they are.
+template <class Brush, class Pack>
+struct PlainBrushOp {
+    typename Brush::Params params;
+    [[gnu::always_inline]] Pack operator()(Pack canvas, Pack sample) const {
+        return Brush::Apply(canvas, sample, params);
+    }
+};
 
 /// A brush's per-pixel function with its parameters, for every pack width the brush takes.
 template <class Brush>
 struct BrushOp {
     typename Brush::Params params;
+    /// The op for one pack width, the parameters in its lanes where the brush packs them.
     template <class Pack>
-    requires requires(Pack v, const typename Brush::Params& p) { Brush::Apply(v, v, p); }
-    [[gnu::always_inline]] Pack operator()(Pack canvas, Pack sample) const {
-        return Brush::Apply(canvas, sample, params);
+    requires requires(Pack v, const typename Brush::template Packed<Pack>& p) { Brush::Apply(v, v, p); }
+    [[gnu::always_inline]] PackedBrushOp<Brush, Pack> For() const {
+        return {typename Brush::template Packed<Pack>(params)};
     }
+    template <class Pack>
+    requires(!requires { typename Brush::template Packed<Pack>; }) &&
+        requires(Pack v, const typename Brush::Params& p) {
+        Brush::Apply(v, v, p);
+    }
+    [[gnu::always_inline]] PlainBrushOp<Brush, Pack> For() const { return {params}; }
 };
 
 template <class Brush>

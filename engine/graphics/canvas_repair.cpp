@@ -35,16 +35,6 @@ bool IsPlainRepair(const Material& material) {
     return passes == 1 && canvas_kernel::MakeTurn(material.GetFloat("_Rotation")).none;
 }
 
-bool TileEquals(const RenderTexture& canvas, const TexelRect& r, const RenderTexture& tile) {
-    const std::size_t rowBytes = static_cast<std::size_t>(r.x1 - r.x0) * canvas.TexelBytes();
-    for (int y = r.y0; y < r.y1; ++y) {
-        if (std::memcmp(canvas.RawTexels(r.x0, y), tile.RawTexels(0, y - r.y0), rowBytes) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool AllFinite(const RenderTexture& tile) {
     // Bytes are always finite; Data() is empty for them.
     for (float v : tile.Data()) {
@@ -53,32 +43,6 @@ bool AllFinite(const RenderTexture& tile) {
         }
     }
     return true;
-}
-
-/// The repair brush on texels kept as bytes. A step that rounds back to where it started is taken
-/// one byte toward the clean picture: a repair of a fraction of the way would otherwise stop a few
-/// steps short of the picture and leave every old mark faintly for good.
-void RepairBytes(RenderTexture& canvas, const TexelRect& r, const RenderTexture& clean,
-                 const RepairBrush::Params& params) {
-    for (int y = r.y0; y < r.y1; ++y) {
-        Color32* p = canvas.ByteRow(y) + r.x0;
-        const Color32* s = clean.ByteRow(y - r.y0);
-        for (int x = r.x0; x < r.x1; ++x, ++p, ++s) {
-            const Texel4 was = texel::FromBytes(*p) * Color32::kToFloat;
-            const Texel4 moved = RepairBrush::Apply(was, texel::FromBytes(*s) * Color32::kToFloat, params);
-            const Color32 next = texel::ToBytes(moved);
-            std::uint8_t* out = &p->r;
-            const std::uint8_t* rounded = &next.r;
-            const std::uint8_t* to = &s->r;
-            for (int c = 0; c < 4; ++c) {
-                if (rounded[c] != out[c] || moved[c] == was[c]) {
-                    out[c] = rounded[c];
-                } else if (out[c] != to[c]) {
-                    out[c] = static_cast<std::uint8_t>(out[c] < to[c] ? out[c] + 1 : out[c] - 1);
-                }
-            }
-        }
-    }
 }
 
 }  // namespace
@@ -139,6 +103,7 @@ void CanvasRepair::Prepare(RenderTexture& canvas, const std::shared_ptr<const Te
     if (!picture || picture.get() == &canvas) {
         return;
     }
+    canvas.SettleAll();
     Follow(canvas, picture);
     const std::vector<std::uint8_t>& dirty = canvas.DirtyTiles();
     std::vector<int> tiles;
@@ -154,7 +119,7 @@ void CanvasRepair::Prepare(RenderTexture& canvas, const std::shared_ptr<const Te
         for (int i = b; i < e; ++i) {
             const auto index = static_cast<std::size_t>(tiles[static_cast<std::size_t>(i)]);
             if (mFinite[index] != 0 &&
-                TileEquals(canvas, canvas.TileRect(static_cast<int>(index)), *mTiles[index])) {
+                TileMatches(canvas, canvas.TileRect(static_cast<int>(index)), *mTiles[index])) {
                 canvas.ForgetTile(static_cast<int>(index));
                 // Nothing to repair there for a while: the memory goes back until a mark comes.
                 mTiles[index].reset();
@@ -167,6 +132,7 @@ void CanvasRepair::Fill(RenderTexture& canvas, const std::shared_ptr<const Textu
     if (!picture || picture.get() == &canvas) {
         return;
     }
+    canvas.SettleAll();
     // An 8-bit picture samples to finite texels only. A canvas may hold others (a repaired texel
     // equal to such a sample need not stay as it is) and is compared instead.
     if (picture->Kind() != TextureKind::Image) {
@@ -185,6 +151,16 @@ void CanvasRepair::Fill(RenderTexture& canvas, const std::shared_ptr<const Textu
 
 void CanvasRepair::Draw(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture,
                         const Material& material) {
+    Start(canvas, picture, material);
+    canvas.SettleAll();
+    mPending.reset();
+}
+
+void CanvasRepair::Start(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture,
+                         const Material& material) {
+    // The last repair first, as it would have been done when it fell due.
+    canvas.SettleAll();
+    mPending.reset();
     if (!picture) {
         return;
     }
@@ -212,40 +188,34 @@ void CanvasRepair::Draw(RenderTexture& canvas, const std::shared_ptr<const Textu
     if (mWork.empty()) {
         return;
     }
+    // Resampled now: the picture may change before the last tile is repaired.
     if (!Resample(mWork)) {
         Log::Warning("CanvasRepair: no memory for the resampled picture; repairing the whole canvas");
         drawWhole();
         return;
     }
-    const RepairBrush::Params params = RepairBrush::Prepare(material);
-    TexelRect bounds = canvas.TileRect(mWork.front());
+    std::vector<PendingRepair::Tile> tiles;
+    tiles.reserve(mWork.size());
     for (int index : mWork) {
-        const TexelRect r = canvas.TileRect(index);
-        bounds = {std::min(bounds.x0, r.x0), std::min(bounds.y0, r.y0), std::max(bounds.x1, r.x1),
-                  std::max(bounds.y1, r.y1)};
+        const auto i = static_cast<std::size_t>(index);
+        tiles.push_back({index, mTiles[i], mFinite[i] != 0});
     }
-    RowPool::Shared().For(0, static_cast<int>(mWork.size()), kTileTexels, [&](int b, int e) {
-        for (int i = b; i < e; ++i) {
-            const auto index = static_cast<std::size_t>(mWork[static_cast<std::size_t>(i)]);
-            const TexelRect r = canvas.TileRect(static_cast<int>(index));
-            const RenderTexture& clean = *mTiles[index];
-            if (canvas.Format() == CanvasFormat::Unorm8) {
-                RepairBytes(canvas, r, clean, params);
-            } else {
-                for (int y = r.y0; y < r.y1; ++y) {
-                    float* p = canvas.Row(y) + r.x0 * 4;
-                    const float* s = clean.Row(y - r.y0);
-                    for (int x = r.x0; x < r.x1; ++x, p += 4, s += 4) {
-                        texel::Store(p, RepairBrush::Apply(texel::Load(p), texel::Load(s), params));
-                    }
-                }
-            }
-            if (mFinite[index] != 0 && TileEquals(canvas, r, clean)) {
-                canvas.ForgetTile(static_cast<int>(index));
-            }
-        }
-    });
-    canvas.MarkRestoredRect(bounds);
+    mPending = std::make_shared<PendingRepair>(canvas, std::move(tiles), RepairBrush::Prepare(material));
+    canvas.Defer(mPending);
+}
+
+int CanvasRepair::Continue(RenderTexture& canvas, int maxTiles) {
+    if (!mPending || canvas.Deferred() != mPending) {
+        mPending.reset();
+        return 0;
+    }
+    mPending->Step(canvas, maxTiles);
+    const int waiting = mPending->WaitingTiles();
+    if (waiting == 0) {
+        canvas.Defer(nullptr);
+        mPending.reset();
+    }
+    return waiting;
 }
 
 }  // namespace engine

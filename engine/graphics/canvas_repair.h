@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/graphics/material.h"
+#include "engine/graphics/pending_repair.h"
 #include "engine/graphics/render_texture.h"
 #include "engine/graphics/texture.h"
 
@@ -29,8 +30,17 @@ public:
     void Fill(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture);
     /// One repair draw of `picture` over the whole of `canvas` through `material`.
     void Draw(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture, const Material& material);
+    /// The same repair draw, falling due now but done a few tiles at a time: by Continue, or by the
+    /// canvas before anything reads or writes a tile still waiting (see RenderTexture::Settle), so
+    /// every texel ends as Draw would leave it. A repair still waiting from before is finished
+    /// first. What Draw does over the whole canvas (another material, a turn) is done at once.
+    void Start(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture,
+               const Material& material);
+    /// Repairs up to `maxTiles` of the tiles the last Start left waiting on `canvas`; the tiles
+    /// that still wait.
+    int Continue(RenderTexture& canvas, int maxTiles);
 
-    /// Tiles the last Draw went through (every tile when it drew the whole canvas).
+    /// Tiles the last Draw or Start took (every tile when it drew the whole canvas).
     int LastTiles() const { return mLastTiles; }
 
 private:
@@ -53,6 +63,8 @@ private:
     std::vector<std::uint8_t> mFinite;
     std::vector<int> mWork;
     int mLastTiles = 0;
+    /// The tiles of the last Start that wait; the canvas holds it too.
+    std::shared_ptr<PendingRepair> mPending;
 };
 
 }  // namespace engine

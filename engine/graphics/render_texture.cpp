@@ -78,9 +78,38 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, Canv
     }
 }
 
+void RenderTexture::Defer(std::shared_ptr<DeferredTiles> work) {
+    SettleAll();
+    mDeferred = work && work->Waiting() ? std::move(work) : nullptr;
+}
+
+void RenderTexture::Settle(const TexelRect& rect) const {
+    if (!mDeferred) {
+        return;
+    }
+    const TexelRect clipped = Clip(rect);
+    if (clipped.Empty()) {
+        return;
+    }
+    // Kept while it runs: finishing may be what lets the canvas drop it.
+    const std::shared_ptr<DeferredTiles> work = mDeferred;
+    auto& canvas = const_cast<RenderTexture&>(*this);
+    work->Finish(canvas, clipped);
+    if (!work->Waiting() && canvas.mDeferred == work) {
+        canvas.mDeferred.reset();
+    }
+}
+
+void RenderTexture::SettleAll() const {
+    Settle({0, 0, Width(), Height()});
+}
+
 Color RenderTexture::GetPixel(int x, int y) const {
     float p[4];
-    LoadTexels(std::clamp(x, 0, Width() - 1), std::clamp(y, 0, Height() - 1), 1, p);
+    const int cx = std::clamp(x, 0, Width() - 1);
+    const int cy = std::clamp(y, 0, Height() - 1);
+    Settle({cx, cy, cx + 1, cy + 1});
+    LoadTexels(cx, cy, 1, p);
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -88,6 +117,7 @@ void RenderTexture::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) {
         return;
     }
+    Settle({x, y, x + 1, y + 1});
     const float p[4] = {c.r, c.g, c.b, c.a};
     StoreTexels(x, y, 1, p);
     MarkChangedRect({x, y, x + 1, y + 1});
@@ -122,6 +152,7 @@ void RenderTexture::ClearRect(const TexelRect& rect) {
     if (clipped.Empty()) {
         return;
     }
+    Settle(clipped);
     const std::size_t rowBytes = static_cast<std::size_t>(clipped.x1 - clipped.x0) * TexelBytes();
     for (int y = clipped.y0; y < clipped.y1; ++y) {
         std::memset(RawTexels(clipped.x0, y), 0, rowBytes);
@@ -175,6 +206,8 @@ void RenderTexture::MarkChangedRect(const TexelRect& rect) {
 }
 
 void RenderTexture::ForgetCleanTiles() {
+    // Work waiting on a tile may record it clean again once done, as it would have before this.
+    SettleAll();
     std::fill(mDirty.begin(), mDirty.end(), std::uint8_t{1});
 }
 
@@ -203,11 +236,13 @@ TexelRect RenderTexture::TileRect(int index) const {
 }
 
 const std::vector<std::uint8_t>& RenderTexture::DirtyTiles() {
+    SettleAll();
     SyncTiles();
     return mDirty;
 }
 
 void RenderTexture::Fill(const Color& c) {
+    SettleAll();
     const float p[4] = {c.r, c.g, c.b, c.a};
     for (int y = 0; y < Height(); ++y) {
         for (int x = 0; x < Width(); ++x) {

@@ -9,6 +9,7 @@
 #include "engine/core/change_log.h"
 #include "engine/graphics/color.h"
 #include "engine/graphics/color32.h"
+#include "engine/graphics/deferred_tiles.h"
 #include "engine/graphics/texture.h"
 
 namespace engine {
@@ -64,6 +65,21 @@ public:
                                                  CanvasFormat format = CanvasFormat::Float32);
 
     CanvasFormat Format() const { return mFormat; }
+
+    /// Hands the canvas work due on some of its tiles, done later (null: none). Work handed before
+    /// is finished first.
+    void Defer(std::shared_ptr<DeferredTiles> work);
+    /// The work handed with Defer while any of it waits; null otherwise.
+    const std::shared_ptr<DeferredTiles>& Deferred() const { return mDeferred; }
+    /// Finishes the deferred work on the tiles `rect` touches. Every draw into or from a canvas,
+    /// copy, clear, read-back, per-texel call and the dirty tile record do this first; raw texel
+    /// access (Row, Data, ByteRow, RawTexels, LoadTexels, StoreTexels) does not, so code that reads
+    /// or writes through it calls this first. Const: the texels already count as worked on. The
+    /// GPU copy reads without it: a deferred tile reaches it in the frame its work is done, which
+    /// records the change then.
+    void Settle(const TexelRect& rect) const;
+    /// As Settle, for the whole canvas.
+    void SettleAll() const;
 
     /// Texel as stored; coordinates outside are clamped to the edge.
     Color GetPixel(int x, int y) const;
@@ -168,6 +184,7 @@ private:
     std::uint64_t mChangedVersion = 0;  // the version the change log accounts for
     std::vector<std::uint8_t> mDirty;   // per tile: may differ from its owner's reference
     std::uint64_t mTilesVersion = 0;    // the version the tile flags account for
+    std::shared_ptr<DeferredTiles> mDeferred;
 };
 
 }  // namespace engine

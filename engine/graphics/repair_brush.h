@@ -19,11 +19,22 @@ struct RepairBrush {
 
     static Params Prepare(const Material& material);
 
+    /// The parameters in the lanes of a pack, made once per loop rather than once per texel.
+    template <class Pack>
+    struct Packed {
+        explicit Packed(const Params& p) : step(texel::SplatPack<Pack>(p.step)) {}
+        Pack step;
+    };
+
     /// Per texel; `Pack` is Texel4 or Texel8 (two texels), which give the same bits per texel.
     template <class Pack>
-    [[gnu::always_inline]] static Pack Apply(Pack canvas, Pack sample, const Params& p) {
+    [[gnu::always_inline]] static Pack Apply(Pack canvas, Pack sample, const Packed<Pack>& p) {
         const Pack moved = texel::Lerp(canvas, sample, p.step);
         return texel::Select(texel::Abs(sample - moved) <= kSnap, sample, moved);
+    }
+    template <class Pack>
+    [[gnu::always_inline]] static Pack Apply(Pack canvas, Pack sample, const Params& p) {
+        return Apply(canvas, sample, Packed<Pack>(p));
     }
 };
 

@@ -66,8 +66,55 @@ template <int L, class Pack>
         return __builtin_shufflevector(v, v, L, L, L, L, L + 4, L + 4, L + 4, L + 4);
     }
 }
-/// A Texel4 that may sit at any float boundary. Accesses through it alias only floats, so the
-/// compiler keeps everything else of a loop in registers across stores to the canvas.
+/// 0, 1, 2, ... in the lanes of an integer pack.
+template <class Lanes>
+[[gnu::always_inline]] inline Lanes LaneIndices() {
+    if constexpr (sizeof(Lanes) == 16) {
+        return Lanes{0, 1, 2, 3};
+    } else {
+        static_assert(sizeof(Lanes) == 32);
+        return Lanes{0, 1, 2, 3, 4, 5, 6, 7};
+    }
+}
+/// Each texel's lanes rearranged: lane i of a texel takes that texel's lane I<i>.
+template <int A, int B, int C, int D, class Pack>
+[[gnu::always_inline]] inline Pack Shuffle(Pack v) {
+    if constexpr (kTexelsIn<Pack> == 1) {
+        return __builtin_shufflevector(v, v, A, B, C, D);
+    } else {
+        static_assert(kTexelsIn<Pack> == 2);
+        return __builtin_shufflevector(v, v, A, B, C, D, A + 4, B + 4, C + 4, D + 4);
+    }
+}
+/// Each texel's lanes from `a`, but those whose flag is 1 from `b` (a fixed choice of lanes).
+template <int A, int B, int C, int D, class Pack>
+[[gnu::always_inline]] inline Pack Blend(Pack a, Pack b) {
+    constexpr int n = 4 * kTexelsIn<Pack>;
+    if constexpr (kTexelsIn<Pack> == 1) {
+        return __builtin_shufflevector(a, b, A * n, 1 + B * n, 2 + C * n, 3 + D * n);
+    } else {
+        static_assert(kTexelsIn<Pack> == 2);
+        return __builtin_shufflevector(a, b, A * n, 1 + B * n, 2 + C * n, 3 + D * n, 4 + A * n, 5 + B * n,
+                                       6 + C * n, 7 + D * n);
+    }
+}
+/// The texels given by `at(0)`, `at(1)`, ... side by side in one pack.
+template <class Pack, class At>
+[[gnu::always_inline]] inline Pack Gather(At at) {
+    if constexpr (kTexelsIn<Pack> == 1) {
+        return at(0);
+    } else {
+        static_assert(kTexelsIn<Pack> == 2);
+        return __builtin_shufflevector(at(0), at(1), 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+}
+/// Spreads one value per lane over a texel each: out[4 i .. 4 i + 3] = v[i] for every lane i of
+/// `v` (4 × its lanes floats), so that a loop over texels later loads its weights as one pack.
+template <class Pack>
+[[gnu::always_inline]] inline void StoreSpread(float* out, Pack v);
+/// A Texel4 that may sit at any float boundary./// A Texel4 that may sit at any float boundary. Accesses
+/// through it alias only floats, so the compiler keeps everything else of a loop in registers across stores
+/// to the canvas.
 typedef float UnalignedTexel4 __attribute__((vector_size(16), aligned(4)));
 typedef float UnalignedTexel8 __attribute__((vector_size(32), aligned(4)));
 
@@ -94,20 +141,36 @@ template <class Pack>
         *reinterpret_cast<UnalignedTexel8*>(p) = t;
     }
 }
+template <class Pack>
+[[gnu::always_inline]] inline void StoreSpread(float* out, Pack v) {
+    if constexpr (kTexelsIn<Pack> == 1) {
+        StorePack(out, __builtin_shufflevector(v, v, 0, 0, 0, 0));
+        StorePack(out + 4, __builtin_shufflevector(v, v, 1, 1, 1, 1));
+        StorePack(out + 8, __builtin_shufflevector(v, v, 2, 2, 2, 2));
+        StorePack(out + 12, __builtin_shufflevector(v, v, 3, 3, 3, 3));
+    } else {
+        static_assert(kTexelsIn<Pack> == 2);
+        StorePack(out, __builtin_shufflevector(v, v, 0, 0, 0, 0, 1, 1, 1, 1));
+        StorePack(out + 8, __builtin_shufflevector(v, v, 2, 2, 2, 2, 3, 3, 3, 3));
+        StorePack(out + 16, __builtin_shufflevector(v, v, 4, 4, 4, 4, 5, 5, 5, 5));
+        StorePack(out + 24, __builtin_shufflevector(v, v, 6, 6, 6, 6, 7, 7, 7, 7));
+    }
+}
 /// Lanes of `a` where the mask is set, of `b` elsewhere (load-blend, no masked store).
 template <class Mask, class Pack>
 [[gnu::always_inline]] inline Pack Select(Mask mask, Pack a, Pack b) {
     return reinterpret_cast<Pack>((reinterpret_cast<Mask>(a) & mask) | (reinterpret_cast<Mask>(b) & ~mask));
 }
-/// Lane-wise maximum; a NaN lane in `a` gives `b`.
+/// Lane-wise maximum; a NaN lane in `a` gives `b`. Written as the comparison it is, so each target
+/// picks its own exact instruction (a maximum where its rule for NaN and zeros agrees).
 template <class Pack>
 [[gnu::always_inline]] inline Pack Max(Pack a, Pack b) {
-    return Select(a > b, a, b);
+    return a > b ? a : b;
 }
 /// Lane-wise minimum; a NaN lane in `a` gives `b`.
 template <class Pack>
 [[gnu::always_inline]] inline Pack Min(Pack a, Pack b) {
-    return Select(a < b, a, b);
+    return a < b ? a : b;
 }
 /// Lanes limited to 0..1; NaN becomes 0.
 template <class Pack>

@@ -2,6 +2,7 @@
 
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 #include "engine/time/time.h"
 
 namespace engine {
@@ -51,7 +52,11 @@ void Behaviour::StartCoroutine(Routine routine) {
     Routine* raw = slot.get();
     // Kept before it first runs, so a routine that stops all routines of its owner is still owned.
     mRoutines.push_back(std::move(slot));
-    owner->mMayRunRoutines = true;
+    if (!owner->mMayRunRoutines) {
+        owner->mMayRunRoutines = true;
+        if (Scene* scene = owner->GetScene())
+            scene->mRoutineObjects.Add(*owner);
+    }
     RunRoutine(*raw);
     for (size_t i = 0; i < mRoutines.size(); ++i) {
         if (mRoutines[i].get() == raw && raw->Done()) {

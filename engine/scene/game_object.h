@@ -129,6 +129,7 @@ private:
     // The lifecycle is the engine's: its scene code, behaviours, Destroy and the template copy
     // call these; game code cannot.
     friend class Scene;
+    friend class RoutineObjects;
     friend class Transform;
     friend class Behaviour;
     friend struct TreeCopy;
@@ -181,7 +182,8 @@ private:
     std::uint64_t mOrder = 0;
     bool mNotedChange = false;
     // Set when one of its behaviours starts a routine, cleared when the scene's routine pass finds
-    // none running: the pass skips the (many) objects that never ran one.
+    // none running; the scene lists the objects that have it (RoutineObjects), so the pass never
+    // visits the (many) objects that never ran one.
     bool mMayRunRoutines = false;
 };
 

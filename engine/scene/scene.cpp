@@ -262,10 +262,12 @@ void Scene::RunUpdate() {
 }
 
 void Scene::RunRoutines() {
-    for (size_t i = 0; i < mObjects.size(); ++i) {
-        GameObject* o = mObjects[i].get();
-        if (!o->mMayRunRoutines || !o->IsAlive() || !o->ActiveInHierarchy())
+    mRoutineObjects.BeginPass();
+    while (GameObject* o = mRoutineObjects.Next()) {
+        if (!o->IsAlive() || !o->ActiveInHierarchy()) {
+            mRoutineObjects.Keep(*o);
             continue;
+        }
         // Set again below, or by a routine started meanwhile (on this object too).
         o->mMayRunRoutines = false;
         // The components there now: one added by a routine waits for the next frame. Components
@@ -280,7 +282,10 @@ void Scene::RunRoutines() {
                     o->mMayRunRoutines = true;
             }
         }
+        if (o->mMayRunRoutines)
+            mRoutineObjects.Keep(*o);
     }
+    mRoutineObjects.EndPass();
 }
 
 void Scene::RunLateUpdate() {
@@ -323,6 +328,7 @@ void Scene::FlushDestroyed() {
         }
         // The kept lists let go of the doomed objects' entries before they are freed.
         MendKeptLists();
+        mRoutineObjects.DropDoomed();
         std::erase_if(mObjects, [](const std::unique_ptr<GameObject>& o) { return o->PendingDestroy(); });
         GameObject::NoteStructureChange();
     }
@@ -337,6 +343,7 @@ void Scene::Unload() {
         FlushDestroyed();
     }
     mRunning = false;
+    mRoutineObjects.Clear();
     mObjects.clear();
     mLive.Clear();
     mFrame.Clear();

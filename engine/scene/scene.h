@@ -10,6 +10,7 @@
 
 #include "engine/scene/game_object.h"
 #include "engine/scene/kept_list.h"
+#include "engine/scene/routine_objects.h"
 
 namespace engine {
 
@@ -123,6 +124,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class Behaviour;
     /// A kept list of components of one type, and whether it holds inactive objects' too.
     struct FoundList {
         KeptList<void> list;
@@ -168,6 +170,7 @@ private:
     mutable std::vector<FoundList> mFound;  // two per type slot: active only, all
     mutable KeptList<Behaviour> mLive;
     mutable KeptList<Behaviour> mFrame;  // the live ones that run the per-frame phases
+    RoutineObjects mRoutineObjects;      // the objects whose may-run-routines mark is up
     // Objects noted changed since the kept lists were last mended (each once: GameObject's
     // mNotedChange); they are mended before any object is freed, so none of these is stale.
     mutable std::vector<GameObject*> mChanged;

@@ -216,7 +216,8 @@ private:
     bool VertexModeReady() const;
     void HandleContact(const engine::Collision& collision);
     void CanvasRepairStep();
-    void RepairDraw();
+    /// One repair draw; `spread`: done over the next frames (see CanvasRepair::Start).
+    void RepairDraw(bool spread);
     void StartWorker();
     void StopWorker();
     void ThreadWork_ModifyMesh();

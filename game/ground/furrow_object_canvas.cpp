@@ -18,6 +18,10 @@ namespace {
 
 /// Repair intervals at or below this draw every frame.
 constexpr float kEveryFrameRepairInterval = 0.04f;
+/// Tiles of a due repair done per frame: a repair that falls due every few seconds is spread over
+/// the frames after it instead of costing one slow frame (about a microsecond a tile; a long race
+/// leaves some 1500 tiles to repair, done in under half a second at 60 frames a second).
+constexpr int kRepairTilesPerFrame = 64;
 
 engine::Rect WholeCanvas(const engine::RenderTexture& canvas) {
     return {0.0f, 0.0f, static_cast<float>(canvas.Width()), static_cast<float>(canvas.Height())};
@@ -101,22 +105,27 @@ void Furrow_Object::CanvasRepairStep() {
         return;
     }
     if (frw_SurfaceRepairShaderInterval <= kEveryFrameRepairInterval) {
-        RepairDraw();
+        RepairDraw(false);
         mTimerToRepairSurface = 0.0;
         return;
     }
     if (mTimerToRepairSurface > static_cast<double>(frw_SurfaceRepairShaderInterval)) {
-        RepairDraw();
+        RepairDraw(true);
         mTimerToRepairSurface = 0.0;
+    }
+    if (mRenderTex) {
+        mCanvasRepair.Continue(*mRenderTex, kRepairTilesPerFrame);
     }
     mTimerToRepairSurface += static_cast<double>(engine::Time::DeltaTime());
 }
 
-void Furrow_Object::RepairDraw() {
+void Furrow_Object::RepairDraw(bool spread) {
     if (!mRenderTex) {
         return;
     }
-    if (frw_RepairBrushType) {
+    if (frw_RepairBrushType && spread) {
+        mCanvasRepair.Start(*mRenderTex, frw_CanvasRepairCopy, *frw_RepairBrushType);
+    } else if (frw_RepairBrushType) {
         mCanvasRepair.Draw(*mRenderTex, frw_CanvasRepairCopy, *frw_RepairBrushType);
     } else {
         DrawOverCanvas(*mRenderTex, *frw_CanvasRepairCopy, nullptr);

@@ -50,7 +50,8 @@ protected:
             content::TerrainSettings ground;
             ground.canvasQuality = 0;  // 128 pixels over the map: a pixel a metre
             content::AddTerrain(s, terrain, {0.5f, 0.4f, 0.3f}, ground);
-            content::AddFinePrintPool(s, terrain, {0.0f, 0.0f, 0.0f}, settings);
+            content::AddFinePrintPool(s, std::make_shared<const content::Terrain>(terrain),
+                                      {0.0f, 0.0f, 0.0f}, settings);
             if (more) {
                 more(s);
             }

@@ -24,6 +24,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/render/quality_settings.h"
 #include "engine/render/screen.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -52,6 +53,10 @@ namespace {
 
 class LevelScene : public testing_support::EngineFixture {
 protected:
+    void TearDown() override {
+        EngineFixture::TearDown();
+        QualitySettings::Reset();
+    }
     void SetUp() override {
         SetPrefsFile({});
         game::CarSelectAndCreate::ResetInstance();
@@ -205,34 +210,49 @@ TEST_F(LevelScene, OnlyThePlayedStartsSoftGroundIsBuiltAndItLiesOnTheTerrainAtRe
 }
 
 TEST_F(LevelScene, WheelsStampFirmGroundWithoutDragFinePrintsWithTreadAndRutSoftGroundWithIt) {
-    Open();
-    ASSERT_NE(setup, nullptr);
-    const float density = content::FinePrintSettings{}.PixelsPerMetre();
-    for (std::size_t v = 0; v < setup->CarList.size(); ++v) {
-        const Ref<GameObject>& car = setup->CarList[v];
-        std::vector<game::Furrow_Track*> emitters = car->GetComponentsInChildren<game::Furrow_Track>(true);
-        ASSERT_EQ(emitters.size(), 4u) << car->Name();
-        for (std::size_t w = 0; w < emitters.size(); ++w) {
-            const game::Furrow_Track* emitter = emitters[w];
-            ASSERT_EQ(emitter->TrackLayer.size(), 3u);
-            const game::frw_TrackLayer& tyre = emitter->TrackLayer[0];
-            EXPECT_EQ(tyre.frw_TrackGraphic, content::TyreTrackGraphic());
-            EXPECT_TRUE(tyre.frw_TrackBrush);
-            EXPECT_FALSE(tyre.frw_EnableEvents) << "firm ground never drags";
-            EXPECT_EQ(tyre.frw_AllowedLayers & content::kSoftGroundLayers, 0u);
-            EXPECT_EQ(tyre.frw_AllowedLayers & content::kFinePrintLayers, 0u);
-            // The tread: as wide as this wheel's tyre at the tiles' density, laid a tyre's width on.
-            const game::frw_TrackLayer& tread = emitter->TrackLayer[1];
-            const float width = content::VehicleSpecs()[v].look.wheels[w].width;
-            EXPECT_EQ(tread.frw_TrackGraphic, content::TyreTreadGraphic());
-            EXPECT_FALSE(tread.frw_EnableEvents);
-            EXPECT_EQ(tread.frw_AllowedLayers, content::kFinePrintLayers | content::kSoftGroundLayers);
-            EXPECT_FLOAT_EQ(tread.frw_StampSpacing, width);
-            EXPECT_NEAR(tread.frw_TrackSize * content::kTreadPatchShare, width * density, 1e-3f);
-            // Last, so the rut layer has the last word on the drag.
-            const game::frw_TrackLayer& rut = emitter->TrackLayer[2];
-            EXPECT_TRUE(rut.frw_EnableEvents);
-            EXPECT_EQ(rut.frw_AllowedLayers, content::kSoftGroundLayers);
+    // The lowest quality level has coarser tiles: a tread print keeps its width in metres there.
+    for (const int quality : {QualitySettings::GetQualityLevel(), 0}) {
+        QualitySettings::SetQualityLevel(quality);
+        mEngine.reset();
+        Open();
+        ASSERT_NE(setup, nullptr);
+        auto* pool = Active()->FindComponent<content::FinePrintPool>();
+        ASSERT_TRUE(pool && !pool->Tiles().empty());
+        float density = 0.0f;
+        for (const Ref<GameObject>& tile : pool->Tiles()) {
+            const std::shared_ptr<RenderTexture>& canvas =
+                tile->GetComponent<game::Furrow_Object>()->frw_RenderTex();
+            ASSERT_TRUE(canvas);
+            EXPECT_EQ(canvas->Width(), quality == 0 ? 256 : 512) << quality;
+            density = static_cast<float>(canvas->Width()) / pool->settings.tileSide;
+        }
+        for (std::size_t v = 0; v < setup->CarList.size(); ++v) {
+            const Ref<GameObject>& car = setup->CarList[v];
+            std::vector<game::Furrow_Track*> emitters =
+                car->GetComponentsInChildren<game::Furrow_Track>(true);
+            ASSERT_EQ(emitters.size(), 4u) << car->Name();
+            for (std::size_t w = 0; w < emitters.size(); ++w) {
+                const game::Furrow_Track* emitter = emitters[w];
+                ASSERT_EQ(emitter->TrackLayer.size(), 3u);
+                const game::frw_TrackLayer& tyre = emitter->TrackLayer[0];
+                EXPECT_EQ(tyre.frw_TrackGraphic, content::TyreTrackGraphic());
+                EXPECT_TRUE(tyre.frw_TrackBrush);
+                EXPECT_FALSE(tyre.frw_EnableEvents) << "firm ground never drags";
+                EXPECT_EQ(tyre.frw_AllowedLayers & content::kSoftGroundLayers, 0u);
+                EXPECT_EQ(tyre.frw_AllowedLayers & content::kFinePrintLayers, 0u);
+                // The tread: as wide as this wheel's tyre at the tiles' density, laid a tyre's width on.
+                const game::frw_TrackLayer& tread = emitter->TrackLayer[1];
+                const float width = content::VehicleSpecs()[v].look.wheels[w].width;
+                EXPECT_EQ(tread.frw_TrackGraphic, content::TyreTreadGraphic());
+                EXPECT_FALSE(tread.frw_EnableEvents);
+                EXPECT_EQ(tread.frw_AllowedLayers, content::kFinePrintLayers | content::kSoftGroundLayers);
+                EXPECT_FLOAT_EQ(tread.frw_StampSpacing, width);
+                EXPECT_NEAR(tread.frw_TrackSize * content::kTreadPatchShare, width * density, 1e-3f);
+                // Last, so the rut layer has the last word on the drag.
+                const game::frw_TrackLayer& rut = emitter->TrackLayer[2];
+                EXPECT_TRUE(rut.frw_EnableEvents);
+                EXPECT_EQ(rut.frw_AllowedLayers, content::kSoftGroundLayers);
+            }
         }
     }
 }

@@ -82,3 +82,54 @@ TEST_F(Routines, StopWhenObjectDeactivatedOrDestroyed) {
     w->StartCoroutine(w->Run());
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "inactive"));
 }
+
+namespace {
+
+// Writes its name into a shared log once a frame for a few frames.
+class Counter : public Behaviour {
+public:
+    std::vector<std::string>* log = nullptr;
+    Routine Count(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            log->push_back(GetGameObject()->Name());
+            co_await NextFrame();
+        }
+    }
+};
+
+}  // namespace
+
+// The routine pass visits only objects that started routines, yet steps them in creation order
+// whatever order they started in, and comes back to an object whose routines all finished once it
+// starts a new one, from a routine of another object too.
+TEST_F(Routines, StepInCreationOrderAndResumeOnObjectsThatStartAgain) {
+    std::vector<std::string> log;
+    StartEngine({[](Scene& s) {
+        for (const char* name : {"a", "b", "c"})
+            s.CreateObject(name)->AddComponent<Counter>();
+    }});
+    const auto counter = [&](const char* name) {
+        Counter* c = Active()->FindObject(name)->GetComponent<Counter>();
+        c->log = &log;
+        return c;
+    };
+    Counter *a = counter("a"), *b = counter("b"), *c = counter("c");
+    c->StartCoroutine(c->Count(3));
+    a->StartCoroutine(a->Count(2));
+    b->StartCoroutine(b->Count(3));
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "a", "b", "a", "b", "c", "b", "c"}));
+    EXPECT_EQ(a->RunningRoutines(), 0);
+    log.clear();
+    // a's routines are done: c, later in the pass, starts one there again.
+    auto restart = [](Counter* self, Counter* other) -> Routine {
+        self->log->push_back("restart");
+        other->StartCoroutine(other->Count(2));
+        co_return;
+    };
+    Frames(1);
+    EXPECT_TRUE(log.empty());
+    c->StartCoroutine(restart(c, a));
+    Frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"restart", "a", "a"}));
+}

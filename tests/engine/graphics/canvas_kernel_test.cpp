@@ -78,6 +78,8 @@ void ReferenceDraw(RenderTexture& target, const Rect& rect, const Texture& sourc
                    const ReferenceOp& op) {
     if (source.Kind() == TextureKind::Image) {
         ReferenceDraw(target, rect, ck::ImageSampler(static_cast<const Texture2D&>(source)), degrees, op);
+    } else if (static_cast<const RenderTexture&>(source).Format() == CanvasFormat::Unorm8) {
+        ReferenceDraw(target, rect, ck::ImageSampler(static_cast<const RenderTexture&>(source)), degrees, op);
     } else {
         ReferenceDraw(target, rect, ck::CanvasSampler(static_cast<const RenderTexture&>(source)), degrees,
                       op);
@@ -136,6 +138,13 @@ std::shared_ptr<RenderTexture> RandomCanvas(int w, int h, unsigned seed, bool od
     return canvas;
 }
 
+/// A canvas kept in bytes holding a picture: sampled as the picture, a byte a channel.
+std::shared_ptr<RenderTexture> ByteCanvas(const Texture2D& picture) {
+    auto canvas = RenderTexture::Create(picture.Width(), picture.Height(), CanvasFormat::Unorm8);
+    CanvasDrawing::Copy(picture, *canvas);
+    return canvas;
+}
+
 struct Case {
     const char* name;
     int source;  // index into the sources of the test
@@ -152,12 +161,12 @@ struct Brush {
 }  // namespace
 
 // Every way a draw can go (1:1, stretched up and down, turned by quarter and oblique turns, partly
-// outside, odd sizes, image and canvas sources) through every brush, on both loop widths and with
-// rows shared by one and by several threads, gives exactly the bits of the per-texel reference.
+// outside, odd sizes, image, float canvas and byte canvas sources) through every brush, on both loop widths
+// and with rows shared by one and by several threads, gives exactly the bits of the per-texel reference.
 TEST(CanvasKernel, EveryDrawGivesTheBitsOfThePerTexelReference) {
     std::vector<std::shared_ptr<const Texture>> sources = {
-        RandomImage(128, 128, 1), RandomImage(37, 23, 2), RandomImage(1, 5, 3), RandomCanvas(45, 31, 4, true),
-        RandomImage(203, 157, 5)};
+        RandomImage(128, 128, 1),      RandomImage(37, 23, 2),   RandomImage(1, 5, 3),
+        RandomCanvas(45, 31, 4, true), RandomImage(203, 157, 5), ByteCanvas(*RandomImage(45, 31, 6))};
     const std::vector<Case> cases = {
         {"1:1", 4, {0, 0, 203, 157}, 0.0f},
         {"1:1 shifted, partly outside", 1, {190, -7, 37, 23}, 0.0f},
@@ -176,6 +185,9 @@ TEST(CanvasKernel, EveryDrawGivesTheBitsOfThePerTexelReference) {
         {"turned -90", 1, {60, 40, 74, 46}, -90.0f},
         {"turned 37", 0, {40, 10, 150, 150}, 37.0f},
         {"turned 37, canvas source", 3, {40, 10, 90, 62}, 37.0f},
+        {"turned 37, byte canvas source", 5, {40, 10, 90, 62}, 37.0f},
+        {"stretched up, byte canvas source", 5, {-20, 5, 170, 130}, 0.0f},
+        {"turned 37, one column", 2, {50, 20, 12, 60}, 37.0f},
         {"turned 211.5 over the edge", 0, {150, 100, 120, 90}, 211.5f},
         {"turned 45, squeezed", 1, {-10, 60, 40, 100}, 45.0f},
     };

@@ -194,3 +194,87 @@ TEST(CanvasRepair, ByteCanvasComesAllTheWayBackToItsPicture) {
     const auto back = CanvasDrawing::ReadBack(*canvas);
     EXPECT_TRUE(std::equal(back->Pixels().begin(), back->Pixels().end(), clean->Pixels().begin()));
 }
+
+// A repair spread over frames (Start, then a few tiles per Continue) must leave every texel and
+// tile flag as the same repair done at once when it fell due, however stamps, single texels,
+// clears, read-backs, copies, draws of the canvas into itself and the next repair interleave with
+// the tiles still waiting; on float and byte canvases, and while the picture changes.
+TEST(CanvasRepair, SpreadRepairGivesTheBitsOfTheRepairDoneAtOnce) {
+    for (const engine::CanvasFormat format : {engine::CanvasFormat::Float32, engine::CanvasFormat::Unorm8}) {
+        SCOPED_TRACE(format == engine::CanvasFormat::Float32 ? "floats" : "bytes");
+        const auto picture = Picture(40, 9);
+        const auto graphic = canvas_test::Solid(16, 16, {30, 60, 30, 230});
+        auto brush = Material::Create(ShaderRegistry::kFurrowBrush);
+        auto repairBrush = Material::Create(ShaderRegistry::kRepairBrush);
+        repairBrush->SetFloat("_Opacity", 0.3f);
+        const int side = 160;  // 5 × 5 tiles
+        auto spread = RenderTexture::Create(side, side, format);
+        auto atOnce = RenderTexture::Create(side, side, format);
+        CanvasRepair spreadRepair;
+        CanvasRepair onceRepair;
+        spreadRepair.Fill(*spread, picture);
+        onceRepair.Fill(*atOnce, picture);
+        auto same = [&](const char* what, int round) {
+            const auto a = CanvasDrawing::ReadBack(*spread);
+            const auto b = CanvasDrawing::ReadBack(*atOnce);
+            spread->SettleAll();
+            ASSERT_EQ(std::memcmp(spread->RawTexels(0, 0), atOnce->RawTexels(0, 0),
+                                  RenderTexture::BytesFor(side, side, format)),
+                      0)
+                << what << ", round " << round;
+            ASSERT_TRUE(std::equal(a->Pixels().begin(), a->Pixels().end(), b->Pixels().begin()));
+            ASSERT_EQ(spread->DirtyTiles(), atOnce->DirtyTiles()) << what << ", round " << round;
+        };
+        std::mt19937 random(21);
+        std::uniform_real_distribution<float> at(-8.0f, static_cast<float>(side));
+        int waitedAtADraw = 0;
+        for (int round = 0; round < 60; ++round) {
+            // A few frames: marks, and each frame a few tiles of the spread repair.
+            for (int frame = 0; frame < 3; ++frame) {
+                const float x = at(random);
+                const float y = at(random);
+                const int op = static_cast<int>(random() % 8);
+                brush->SetFloat("_Rotation", static_cast<float>(random() % 4 == 0 ? 0 : round * 17));
+                for (RenderTexture* canvas : {spread.get(), atOnce.get()}) {
+                    CanvasDrawing drawing(*canvas);
+                    drawing.DrawTexture({x, y, 18.0f, 14.0f}, *graphic, *brush);
+                    if (op == 1) {
+                        canvas->SetPixel(static_cast<int>(x) & 127, static_cast<int>(y) & 127,
+                                         {0.4f, 0.1f, 0, 1});
+                    } else if (op == 2) {
+                        canvas->ClearRect({static_cast<int>(x), static_cast<int>(y), static_cast<int>(x) + 9,
+                                           static_cast<int>(y) + 40});
+                    } else if (op == 3) {
+                        drawing.DrawTexture({x, y, 30.0f, 30.0f}, *canvas, *brush);  // the canvas into itself
+                    }
+                }
+                if (op == 4) {
+                    EXPECT_EQ(spread->GetPixel(static_cast<int>(x), static_cast<int>(y)),
+                              atOnce->GetPixel(static_cast<int>(x), static_cast<int>(y)));
+                } else if (op == 5) {
+                    auto a = RenderTexture::Create(side, side, format);
+                    auto b = RenderTexture::Create(side, side, format);
+                    CanvasDrawing::Copy(*spread, *a);
+                    CanvasDrawing::Copy(*atOnce, *b);
+                    ASSERT_EQ(std::memcmp(a->RawTexels(0, 0), b->RawTexels(0, 0),
+                                          RenderTexture::BytesFor(side, side, format)),
+                              0);
+                } else if (op == 6) {
+                    same("a read-back", round);
+                }
+                spreadRepair.Continue(*spread, 2);
+            }
+            if (round == 25) {
+                picture->SetPixel32(3, 3, {0, 200, 0, 200});  // the picture changes under waiting tiles
+            }
+            waitedAtADraw += spread->Deferred() ? 1 : 0;
+            spreadRepair.Start(*spread, picture, *repairBrush);  // finishes the last one first
+            onceRepair.Draw(*atOnce, picture, *repairBrush);
+            ASSERT_EQ(spreadRepair.LastTiles(), onceRepair.LastTiles()) << "round " << round;
+        }
+        while (spreadRepair.Continue(*spread, 3) > 0) {
+        }
+        same("the end", 60);
+        EXPECT_GT(waitedAtADraw, 5) << "some repairs were still waiting when the next fell due";
+    }
+}
