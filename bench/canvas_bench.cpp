@@ -360,20 +360,21 @@ void GameRepairTiles(benchmark::State& state) {
 }
 
 /// The game's repair spread over frames: the frame the repair falls due (the tiles listed, the
-/// fresh ones resampled, the first 64 repaired) is timed; the rest is repaired untimed, as the
-/// frames after it would.
+/// first 8 repaired, one of them resampled for the first time; the game's budget) is timed; the rest is
+/// repaired untimed, as the frames after it would.
 void GameRepairSpread(benchmark::State& state) {
     GameRepair& g = GameRepairScene();
-    constexpr int kTilesPerFrame = 64;
+    constexpr int kTilesPerFrame = 8;
+    constexpr int kResamplesPerFrame = 1;
     for (auto _ : state) {
         state.PauseTiming();
         g.Mark();
         state.ResumeTiming();
         g.tiles.Start(*g.canvas, g.clean, *g.repair);
-        g.tiles.Continue(*g.canvas, kTilesPerFrame);
+        g.tiles.Continue(*g.canvas, kTilesPerFrame, kResamplesPerFrame);
         benchmark::ClobberMemory();
         state.PauseTiming();
-        while (g.tiles.Continue(*g.canvas, kTilesPerFrame) > 0) {
+        while (g.tiles.Continue(*g.canvas, kTilesPerFrame, kResamplesPerFrame) > 0) {
         }
         state.ResumeTiming();
     }

@@ -35,16 +35,6 @@ bool IsPlainRepair(const Material& material) {
     return passes == 1 && canvas_kernel::MakeTurn(material.GetFloat("_Rotation")).none;
 }
 
-bool AllFinite(const RenderTexture& tile) {
-    // Bytes are always finite; Data() is empty for them.
-    for (float v : tile.Data()) {
-        if (!std::isfinite(v)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 void CanvasRepair::Follow(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture) {
@@ -59,8 +49,10 @@ void CanvasRepair::Follow(RenderTexture& canvas, const std::shared_ptr<const Tex
     mWidth = canvas.Width();
     mHeight = canvas.Height();
     mFormat = canvas.Format();
-    mTiles.assign(static_cast<std::size_t>(canvas.TilesX()) * canvas.TilesY(), nullptr);
-    mFinite.assign(mTiles.size(), 0);
+    // A new record: waiting tiles of an earlier repair (all finished by now) keep the old one.
+    mResampled = std::make_shared<ResampledTiles>();
+    mResampled->tiles.assign(static_cast<std::size_t>(canvas.TilesX()) * canvas.TilesY(), nullptr);
+    mResampled->finite.assign(mResampled->tiles.size(), 0);
 }
 
 bool CanvasRepair::Resample(const std::vector<int>& tiles) {
@@ -68,7 +60,7 @@ bool CanvasRepair::Resample(const std::vector<int>& tiles) {
     std::vector<int> fresh;
     const int tilesX = (mWidth + RenderTexture::kTileSide - 1) / RenderTexture::kTileSide;
     for (int index : tiles) {
-        auto& tile = mTiles[static_cast<std::size_t>(index)];
+        auto& tile = mResampled->tiles[static_cast<std::size_t>(index)];
         if (tile) {
             continue;
         }
@@ -88,12 +80,12 @@ bool CanvasRepair::Resample(const std::vector<int>& tiles) {
     RowPool::Shared().For(0, static_cast<int>(fresh.size()), kTileTexels, [&](int b, int e) {
         for (int i = b; i < e; ++i) {
             const int index = fresh[static_cast<std::size_t>(i)];
-            RenderTexture& tile = *mTiles[static_cast<std::size_t>(index)];
+            RenderTexture& tile = *mResampled->tiles[static_cast<std::size_t>(index)];
             const float x0 = static_cast<float>((index % tilesX) * RenderTexture::kTileSide);
             const float y0 = static_cast<float>((index / tilesX) * RenderTexture::kTileSide);
             canvas_kernel::DrawSource(tile, Rect{-x0, -y0, width, height}, picture, 0.0f,
                                       canvas_kernel::Overwrite{});
-            mFinite[static_cast<std::size_t>(index)] = AllFinite(tile) ? 1 : 0;
+            mResampled->finite[static_cast<std::size_t>(index)] = AllTexelsFinite(tile) ? 1 : 0;
         }
     });
     return true;
@@ -118,11 +110,11 @@ void CanvasRepair::Prepare(RenderTexture& canvas, const std::shared_ptr<const Te
     RowPool::Shared().For(0, static_cast<int>(tiles.size()), kTileTexels, [&](int b, int e) {
         for (int i = b; i < e; ++i) {
             const auto index = static_cast<std::size_t>(tiles[static_cast<std::size_t>(i)]);
-            if (mFinite[index] != 0 &&
-                TileMatches(canvas, canvas.TileRect(static_cast<int>(index)), *mTiles[index])) {
+            if (mResampled->finite[index] != 0 &&
+                TileMatches(canvas, canvas.TileRect(static_cast<int>(index)), *mResampled->tiles[index])) {
                 canvas.ForgetTile(static_cast<int>(index));
                 // Nothing to repair there for a while: the memory goes back until a mark comes.
-                mTiles[index].reset();
+                mResampled->tiles[index].reset();
             }
         }
     });
@@ -188,28 +180,29 @@ void CanvasRepair::Start(RenderTexture& canvas, const std::shared_ptr<const Text
     if (mWork.empty()) {
         return;
     }
-    // Resampled now: the picture may change before the last tile is repaired.
-    if (!Resample(mWork)) {
+    // A tile not resampled yet is resampled when it is repaired, from the picture's float texels
+    // as they are now (a later edit of the picture leaves those as they are). A picture without
+    // them is resampled now, as it may change before the last tile is repaired.
+    PictureTexels texels;
+    if (picture->Kind() == TextureKind::Image &&
+        static_cast<long>(picture->Width()) * picture->Height() <= canvas_kernel::kMaxConvertedTexels) {
+        texels = {static_cast<const Texture2D&>(*picture).FloatTexels(), picture->Width(), picture->Height()};
+    } else if (!Resample(mWork)) {
         Log::Warning("CanvasRepair: no memory for the resampled picture; repairing the whole canvas");
         drawWhole();
         return;
     }
-    std::vector<PendingRepair::Tile> tiles;
-    tiles.reserve(mWork.size());
-    for (int index : mWork) {
-        const auto i = static_cast<std::size_t>(index);
-        tiles.push_back({index, mTiles[i], mFinite[i] != 0});
-    }
-    mPending = std::make_shared<PendingRepair>(canvas, std::move(tiles), RepairBrush::Prepare(material));
+    mPending = std::make_shared<PendingRepair>(canvas, mWork, mResampled, std::move(texels),
+                                               RepairBrush::Prepare(material));
     canvas.Defer(mPending);
 }
 
-int CanvasRepair::Continue(RenderTexture& canvas, int maxTiles) {
+int CanvasRepair::Continue(RenderTexture& canvas, int maxTiles, int maxResamples) {
     if (!mPending || canvas.Deferred() != mPending) {
         mPending.reset();
         return 0;
     }
-    mPending->Step(canvas, maxTiles);
+    mPending->Step(canvas, maxTiles, std::max(1, maxResamples));
     const int waiting = mPending->WaitingTiles();
     if (waiting == 0) {
         canvas.Defer(nullptr);

@@ -36,9 +36,10 @@ public:
     /// first. What Draw does over the whole canvas (another material, a turn) is done at once.
     void Start(RenderTexture& canvas, const std::shared_ptr<const Texture>& picture,
                const Material& material);
-    /// Repairs up to `maxTiles` of the tiles the last Start left waiting on `canvas`; the tiles
-    /// that still wait.
-    int Continue(RenderTexture& canvas, int maxTiles);
+    /// Repairs up to `maxTiles` of the tiles the last Start left waiting on `canvas`, of which at
+    /// most `maxResamples` (at least one) whose picture is not resampled yet; the tiles that still
+    /// wait.
+    int Continue(RenderTexture& canvas, int maxTiles, int maxResamples);
 
     /// Tiles the last Draw or Start took (every tile when it drew the whole canvas).
     int LastTiles() const { return mLastTiles; }
@@ -56,11 +57,8 @@ private:
     int mWidth = 0;
     int mHeight = 0;
     CanvasFormat mFormat = CanvasFormat::Float32;
-    /// Per tile: the picture's texels there as a full draw samples them, or null.
-    std::vector<std::shared_ptr<RenderTexture>> mTiles;
-    /// Per tile: every resampled texel is finite (only then does a repaired texel equal to its
-    /// sample stay as it is).
-    std::vector<std::uint8_t> mFinite;
+    /// The picture resampled to the canvas's tiles (shared with the waiting tiles of a Start).
+    std::shared_ptr<ResampledTiles> mResampled = std::make_shared<ResampledTiles>();
     std::vector<int> mWork;
     int mLastTiles = 0;
     /// The tiles of the last Start that wait; the canvas holds it too.

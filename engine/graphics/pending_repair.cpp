@@ -1,9 +1,13 @@
 #include "engine/graphics/pending_repair.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 
+#include "engine/graphics/canvas_kernel.h"
 #include "engine/graphics/row_pool.h"
+#include "engine/log/log.h"
 
 namespace engine {
 namespace {
@@ -60,15 +64,28 @@ bool TileMatches(const RenderTexture& canvas, const TexelRect& r, const RenderTe
     return true;
 }
 
-PendingRepair::PendingRepair(const RenderTexture& canvas, std::vector<Tile> tiles, RepairBrush::Params params)
+bool AllTexelsFinite(const RenderTexture& canvas) {
+    // Bytes are always finite; Data() is empty for them.
+    for (float v : canvas.Data()) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+PendingRepair::PendingRepair(const RenderTexture& canvas, std::vector<int> tiles,
+                             std::shared_ptr<ResampledTiles> resampled, PictureTexels picture,
+                             RepairBrush::Params params)
     : mTiles(std::move(tiles)),
-      mSlot(static_cast<std::size_t>(canvas.TilesX()) * canvas.TilesY(), -1),
-      mTilesX(canvas.TilesX()),
+      mWaitingTile(static_cast<std::size_t>(canvas.TilesX()) * canvas.TilesY(), 0),
+      mResampled(std::move(resampled)),
+      mPicture(std::move(picture)),
       mParams(params) {
-    for (std::size_t i = 0; i < mTiles.size(); ++i) {
-        auto& slot = mSlot[static_cast<std::size_t>(mTiles[i].index)];
-        if (slot < 0 && mTiles[i].clean) {
-            slot = static_cast<std::int32_t>(i);
+    for (const int index : mTiles) {
+        auto& waiting = mWaitingTile[static_cast<std::size_t>(index)];
+        if (waiting == 0) {
+            waiting = 1;
             ++mWaiting;
         }
     }
@@ -80,11 +97,12 @@ void PendingRepair::Finish(RenderTexture& canvas, const TexelRect& rect) {
     }
     mBatch.clear();
     const int side = RenderTexture::kTileSide;
+    const int tilesX = canvas.TilesX();
     for (int ty = rect.y0 / side; ty <= (rect.y1 - 1) / side; ++ty) {
         for (int tx = rect.x0 / side; tx <= (rect.x1 - 1) / side; ++tx) {
-            const std::int32_t slot = mSlot[static_cast<std::size_t>(ty) * mTilesX + tx];
-            if (slot >= 0) {
-                mBatch.push_back(static_cast<std::size_t>(slot));
+            const int index = ty * tilesX + tx;
+            if (mWaitingTile[static_cast<std::size_t>(index)] != 0) {
+                mBatch.push_back(index);
             }
         }
     }
@@ -93,12 +111,21 @@ void PendingRepair::Finish(RenderTexture& canvas, const TexelRect& rect) {
     }
 }
 
-int PendingRepair::Step(RenderTexture& canvas, int count) {
+int PendingRepair::Step(RenderTexture& canvas, int count, int resamples) {
     mBatch.clear();
+    int fresh = 0;
     for (; mNext < mTiles.size() && static_cast<int>(mBatch.size()) < count; ++mNext) {
-        if (mSlot[static_cast<std::size_t>(mTiles[mNext].index)] == static_cast<std::int32_t>(mNext)) {
-            mBatch.push_back(mNext);
+        const int index = mTiles[mNext];
+        if (mWaitingTile[static_cast<std::size_t>(index)] == 0) {
+            continue;
         }
+        if (NeedsResample(index)) {
+            if (fresh >= resamples) {
+                break;
+            }
+            ++fresh;
+        }
+        mBatch.push_back(index);
     }
     if (!mBatch.empty()) {
         Repair(canvas, mBatch);
@@ -106,31 +133,82 @@ int PendingRepair::Step(RenderTexture& canvas, int count) {
     return static_cast<int>(mBatch.size());
 }
 
-void PendingRepair::Repair(RenderTexture& canvas, const std::vector<std::size_t>& positions) {
+void PendingRepair::Resample(const RenderTexture& canvas, int index, RenderTexture& tile) const {
+    const TexelRect r = canvas.TileRect(index);
+    // The same taps as a whole draw of the picture, which reads the same float texels.
+    const canvas_kernel::ConvertedImageSampler sampler{
+        {mPicture.texels->data(), mPicture.width, mPicture.height}};
+    canvas_kernel::Draw(tile,
+                        Rect{-static_cast<float>(r.x0), -static_cast<float>(r.y0),
+                             static_cast<float>(canvas.Width()), static_cast<float>(canvas.Height())},
+                        sampler, 0.0f, canvas_kernel::Overwrite{});
+}
+
+void PendingRepair::Repair(RenderTexture& canvas, const std::vector<int>& tiles) {
+    // Memory first, on this thread (creation may log); resampling and repair go to the pool.
+    std::vector<std::uint8_t> resampleHere(tiles.size(), 0);
+    std::vector<int> withoutMemory;
     TexelRect bounds;
-    for (const std::size_t at : positions) {
-        bounds = Join(bounds, canvas.TileRect(mTiles[at].index));
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const int index = tiles[i];
+        const TexelRect r = canvas.TileRect(index);
+        bounds = Join(bounds, r);
+        if (!NeedsResample(index)) {
+            continue;
+        }
+        auto tile =
+            mPicture.texels ? RenderTexture::Create(r.x1 - r.x0, r.y1 - r.y0, canvas.Format()) : nullptr;
+        if (tile) {
+            mResampled->tiles[static_cast<std::size_t>(index)] = std::move(tile);
+            resampleHere[i] = 1;
+        } else {
+            withoutMemory.push_back(index);
+        }
     }
     const bool bytes = canvas.Format() == CanvasFormat::Unorm8;
-    RowPool::Shared().For(0, static_cast<int>(positions.size()), kTileTexels, [&](int b, int e) {
+    auto repairTile = [&](int index, const RenderTexture& clean, bool finite) {
+        const TexelRect r = canvas.TileRect(index);
+        if (bytes) {
+            RepairBytes(canvas, r, clean, mParams);
+        } else {
+            RepairFloats(canvas, r, clean, mParams);
+        }
+        if (finite && TileMatches(canvas, r, clean)) {
+            canvas.ForgetTile(index);
+        }
+    };
+    RowPool::Shared().For(0, static_cast<int>(tiles.size()), kTileTexels, [&](int b, int e) {
         for (int i = b; i < e; ++i) {
-            const Tile& tile = mTiles[positions[static_cast<std::size_t>(i)]];
-            const TexelRect r = canvas.TileRect(tile.index);
-            if (bytes) {
-                RepairBytes(canvas, r, *tile.clean, mParams);
-            } else {
-                RepairFloats(canvas, r, *tile.clean, mParams);
+            const int index = tiles[static_cast<std::size_t>(i)];
+            const auto at = static_cast<std::size_t>(index);
+            if (resampleHere[static_cast<std::size_t>(i)] != 0) {
+                Resample(canvas, index, *mResampled->tiles[at]);
+                mResampled->finite[at] = AllTexelsFinite(*mResampled->tiles[at]) ? 1 : 0;
             }
-            if (tile.finite && TileMatches(canvas, r, *tile.clean)) {
-                canvas.ForgetTile(tile.index);
+            if (mResampled->tiles[at]) {
+                repairTile(index, *mResampled->tiles[at], mResampled->finite[at] != 0);
             }
         }
     });
-    for (const std::size_t at : positions) {
-        mSlot[static_cast<std::size_t>(mTiles[at].index)] = -1;
-        mTiles[at].clean.reset();
+    // Without memory to keep its resample, a tile is resampled into a spare one and repaired from
+    // it, so it still takes its step.
+    for (const int index : withoutMemory) {
+        if (!mSpare && mPicture.texels) {
+            mSpare =
+                RenderTexture::Create(RenderTexture::kTileSide, RenderTexture::kTileSide, canvas.Format());
+        }
+        if (!mSpare) {
+            Log::Error("CanvasRepair: no memory to resample tile " + std::to_string(index) +
+                       "; it stays unrepaired until the next repair");
+            continue;
+        }
+        Resample(canvas, index, *mSpare);
+        repairTile(index, *mSpare, AllTexelsFinite(*mSpare));
     }
-    mWaiting -= static_cast<int>(positions.size());
+    for (const int index : tiles) {
+        mWaitingTile[static_cast<std::size_t>(index)] = 0;
+    }
+    mWaiting -= static_cast<int>(tiles.size());
     canvas.MarkRestoredRect(bounds);
 }
 

@@ -19,9 +19,13 @@ namespace {
 /// Repair intervals at or below this draw every frame.
 constexpr float kEveryFrameRepairInterval = 0.04f;
 /// Tiles of a due repair done per frame: a repair that falls due every few seconds is spread over
-/// the frames after it instead of costing one slow frame (about a microsecond a tile; a long race
-/// leaves some 1500 tiles to repair, done in under half a second at 60 frames a second).
-constexpr int kRepairTilesPerFrame = 64;
+/// the frames after it instead of costing one slow frame. A tile costs a few microseconds (its
+/// texels lie in 32 rows far apart in a large canvas); a long race leaves a few hundred tiles to
+/// repair, done well before the next repair falls due.
+constexpr int kRepairTilesPerFrame = 8;
+/// Of those, tiles whose picture is resampled for the first time: their memory is new, and its
+/// first touch costs several microseconds a tile.
+constexpr int kRepairResamplesPerFrame = 1;
 
 engine::Rect WholeCanvas(const engine::RenderTexture& canvas) {
     return {0.0f, 0.0f, static_cast<float>(canvas.Width()), static_cast<float>(canvas.Height())};
@@ -114,7 +118,7 @@ void Furrow_Object::CanvasRepairStep() {
         mTimerToRepairSurface = 0.0;
     }
     if (mRenderTex) {
-        mCanvasRepair.Continue(*mRenderTex, kRepairTilesPerFrame);
+        mCanvasRepair.Continue(*mRenderTex, kRepairTilesPerFrame, kRepairResamplesPerFrame);
     }
     mTimerToRepairSurface += static_cast<double>(engine::Time::DeltaTime());
 }

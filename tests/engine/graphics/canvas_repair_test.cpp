@@ -198,11 +198,22 @@ TEST(CanvasRepair, ByteCanvasComesAllTheWayBackToItsPicture) {
 // A repair spread over frames (Start, then a few tiles per Continue) must leave every texel and
 // tile flag as the same repair done at once when it fell due, however stamps, single texels,
 // clears, read-backs, copies, draws of the canvas into itself and the next repair interleave with
-// the tiles still waiting; on float and byte canvases, and while the picture changes.
+// the tiles still waiting; on float and byte canvases, while the picture changes, from a picture
+// (resampled as its tiles are repaired) and from a canvas (resampled when the repair falls due).
 TEST(CanvasRepair, SpreadRepairGivesTheBitsOfTheRepairDoneAtOnce) {
-    for (const engine::CanvasFormat format : {engine::CanvasFormat::Float32, engine::CanvasFormat::Unorm8}) {
-        SCOPED_TRACE(format == engine::CanvasFormat::Float32 ? "floats" : "bytes");
-        const auto picture = Picture(40, 9);
+    for (const auto& [format, fromCanvas] :
+         {std::pair{engine::CanvasFormat::Float32, false}, std::pair{engine::CanvasFormat::Unorm8, false},
+          std::pair{engine::CanvasFormat::Float32, true}}) {
+        SCOPED_TRACE(testing::Message() << (format == engine::CanvasFormat::Float32 ? "floats" : "bytes")
+                                        << (fromCanvas ? ", canvas picture" : ", picture"));
+        const auto image = Picture(40, 9);
+        std::shared_ptr<RenderTexture> canvasPicture;
+        if (fromCanvas) {
+            canvasPicture = canvas_test::MakeCanvas(40);
+            CanvasDrawing::Copy(*image, *canvasPicture);
+        }
+        const std::shared_ptr<const engine::Texture> picture =
+            fromCanvas ? std::shared_ptr<const engine::Texture>(canvasPicture) : image;
         const auto graphic = canvas_test::Solid(16, 16, {30, 60, 30, 230});
         auto brush = Material::Create(ShaderRegistry::kFurrowBrush);
         auto repairBrush = Material::Create(ShaderRegistry::kRepairBrush);
@@ -262,17 +273,22 @@ TEST(CanvasRepair, SpreadRepairGivesTheBitsOfTheRepairDoneAtOnce) {
                 } else if (op == 6) {
                     same("a read-back", round);
                 }
-                spreadRepair.Continue(*spread, 2);
-            }
-            if (round == 25) {
-                picture->SetPixel32(3, 3, {0, 200, 0, 200});  // the picture changes under waiting tiles
+                if (round == 25 && frame == 1) {
+                    // The picture changes while tiles wait; they keep the picture of their repair.
+                    if (fromCanvas) {
+                        canvasPicture->SetPixel(3, 3, {0, 0.8f, 0, 0.8f});
+                    } else {
+                        image->SetPixel32(3, 3, {0, 200, 0, 200});
+                    }
+                }
+                spreadRepair.Continue(*spread, 2, 1);
             }
             waitedAtADraw += spread->Deferred() ? 1 : 0;
             spreadRepair.Start(*spread, picture, *repairBrush);  // finishes the last one first
             onceRepair.Draw(*atOnce, picture, *repairBrush);
             ASSERT_EQ(spreadRepair.LastTiles(), onceRepair.LastTiles()) << "round " << round;
         }
-        while (spreadRepair.Continue(*spread, 3) > 0) {
+        while (spreadRepair.Continue(*spread, 3, 2) > 0) {
         }
         same("the end", 60);
         EXPECT_GT(waitedAtADraw, 5) << "some repairs were still waiting when the next fell due";
