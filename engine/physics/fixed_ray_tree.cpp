@@ -34,6 +34,7 @@ void FixedRayTree::Build(const btDbvt& fixedSet) {
     mItems.clear();
     mNodes.clear();
     mSlots.clear();
+    mAddedTreeStale = false;
     std::vector<const btDbvtNode*> leaves;
     Gather(fixedSet.m_root, leaves);
     for (const btDbvtNode* leaf : leaves)
@@ -52,8 +53,26 @@ void FixedRayTree::Build(const btDbvt& fixedSet) {
         mNodes.emplace_back();
         BuildRange(0, 0, mTreeItems);
     }
+    mTreeNodes = static_cast<std::uint32_t>(mNodes.size());
+    mAddedTreeStale = false;
     // After the build, which orders the items as its leaves hold them.
     for (std::uint32_t i = 0; i < mItems.size(); ++i)
+        mSlots[mItems[i].proxy] = i;
+}
+
+void FixedRayTree::BuildAddedTree() {
+    mAddedTreeStale = false;
+    mNodes.resize(mTreeNodes);
+    const std::uint32_t begin = mTreeItems + mLooseAtBuild;
+    // Forgotten ones are left out: they would only be skipped.
+    const auto live = std::stable_partition(mItems.begin() + begin, mItems.end(),
+                                            [](const Item& item) { return item.proxy != nullptr; });
+    mItems.erase(live, mItems.end());
+    if (mItems.size() == begin)
+        return;
+    mNodes.emplace_back();
+    BuildRange(mTreeNodes, begin, static_cast<std::uint32_t>(mItems.size()));
+    for (std::uint32_t i = begin; i < mItems.size(); ++i)
         mSlots[mItems[i].proxy] = i;
 }
 
@@ -69,6 +88,7 @@ void FixedRayTree::AddItem(btDbvtProxy* proxy, const btDbvtAabbMm& volume) {
 void FixedRayTree::Add(btDbvtProxy* proxy) {
     mSlots[proxy] = static_cast<std::uint32_t>(mItems.size());
     AddItem(proxy, proxy->leaf->volume);
+    mAddedTreeStale = true;
 }
 
 bool FixedRayTree::WantsBuild() const {

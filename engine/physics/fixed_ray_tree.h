@@ -19,8 +19,8 @@ class FixedRayTree {
 public:
     /// Collects the fixed set's leaves and builds the tree over their boxes.
     void Build(const btDbvt& fixedSet);
-    /// Takes in a proxy that joined the fixed set since the build (tested on its own, beside the
-    /// tree, until the next build).
+    /// Takes in a proxy that joined the fixed set since the build (kept in a small tree of its own
+    /// with the others added since, until the next build).
     void Add(btDbvtProxy* proxy);
     /// Drops a proxy that left the fixed set (moved or destroyed) until the next build.
     void Forget(const btBroadphaseProxy* proxy);
@@ -52,11 +52,17 @@ private:
     };
 
     void AddItem(btDbvtProxy* proxy, const btDbvtAabbMm& volume);
+    /// Builds the small tree of the proxies added since the build, after the main tree's nodes.
+    void BuildAddedTree();
     void BuildRange(std::uint32_t index, std::uint32_t begin, std::uint32_t end);
 
-    std::vector<Item> mItems;  ///< the tree's, then those tested on their own (wide, or added since)
+    /// The tree's, then the wide ones tested on their own, then those added since the build (in a
+    /// small tree of their own, built again when one joins).
+    std::vector<Item> mItems;
     std::uint32_t mTreeItems = 0;
-    std::uint32_t mLooseAtBuild = 0;  ///< wide ones, left out of the tree when it was built
+    std::uint32_t mLooseAtBuild = 0;
+    std::uint32_t mTreeNodes = 0;  ///< the main tree's nodes; the added ones' tree follows
+    bool mAddedTreeStale = false;
     std::uint32_t mForgotten = 0;
     std::vector<Node> mNodes;
     std::vector<Pending> mStack;
@@ -75,49 +81,56 @@ void FixedRayTree::Ray(const btVector3& from, const btVector3& inverse, const un
         at = btScalar(1);
         return btRayAabb2(from, inverse, raySigns, bounds, at, btScalar(0), lambdaMax);
     };
-    for (std::size_t i = mTreeItems; i < mItems.size(); ++i) {
+    for (std::size_t i = mTreeItems; i < mTreeItems + mLooseAtBuild; ++i) {
         const Item& item = mItems[i];
         btScalar at;
         if (item.proxy && entry(item.low, item.high, at))
             visit(item.proxy);
     }
-    mStack.clear();
-    btScalar rootEntry;
-    if (mNodes.empty() || !entry(mNodes[0].low, mNodes[0].high, rootEntry))
-        return;
-    mStack.push_back({0, rootEntry});
-    while (!mStack.empty()) {
-        const Pending pending = mStack.back();
-        mStack.pop_back();
-        if (pending.entry > *bound * lambdaMax + slack)
-            continue;
-        const Node& node = mNodes[pending.node];
-        if (node.count > 0) {
-            for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
-                const Item& item = mItems[i];
-                btScalar at;
-                if (item.proxy && entry(item.low, item.high, at) && at <= *bound * lambdaMax + slack)
-                    visit(item.proxy);
+    if (mAddedTreeStale)
+        BuildAddedTree();
+    const auto walk = [&](std::uint32_t root) {
+        mStack.clear();
+        btScalar rootEntry;
+        if (root >= mNodes.size() || !entry(mNodes[root].low, mNodes[root].high, rootEntry))
+            return;
+        mStack.push_back({root, rootEntry});
+        while (!mStack.empty()) {
+            const Pending pending = mStack.back();
+            mStack.pop_back();
+            if (pending.entry > *bound * lambdaMax + slack)
+                continue;
+            const Node& node = mNodes[pending.node];
+            if (node.count > 0) {
+                for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
+                    const Item& item = mItems[i];
+                    btScalar at;
+                    if (item.proxy && entry(item.low, item.high, at) && at <= *bound * lambdaMax + slack)
+                        visit(item.proxy);
+                }
+                continue;
             }
-            continue;
+            btScalar nearAt, farAt;
+            std::uint32_t nearNode = node.first, farNode = node.first + 1;
+            bool nearHit = entry(mNodes[nearNode].low, mNodes[nearNode].high, nearAt);
+            bool farHit = entry(mNodes[farNode].low, mNodes[farNode].high, farAt);
+            if (nearHit && farHit && farAt < nearAt) {
+                std::swap(nearNode, farNode);
+                std::swap(nearAt, farAt);
+            } else if (!nearHit) {
+                std::swap(nearNode, farNode);
+                std::swap(nearAt, farAt);
+                std::swap(nearHit, farHit);
+            }
+            if (farHit)
+                mStack.push_back({farNode, farAt});
+            if (nearHit)
+                mStack.push_back({nearNode, nearAt});
         }
-        btScalar nearAt, farAt;
-        std::uint32_t nearNode = node.first, farNode = node.first + 1;
-        bool nearHit = entry(mNodes[nearNode].low, mNodes[nearNode].high, nearAt);
-        bool farHit = entry(mNodes[farNode].low, mNodes[farNode].high, farAt);
-        if (nearHit && farHit && farAt < nearAt) {
-            std::swap(nearNode, farNode);
-            std::swap(nearAt, farAt);
-        } else if (!nearHit) {
-            std::swap(nearNode, farNode);
-            std::swap(nearAt, farAt);
-            std::swap(nearHit, farHit);
-        }
-        if (farHit)
-            mStack.push_back({farNode, farAt});
-        if (nearHit)
-            mStack.push_back({nearNode, nearAt});
-    }
+    };
+    if (mTreeNodes > 0)
+        walk(0);
+    walk(mTreeNodes);
 }
 
 }  // namespace engine::detail
