@@ -72,6 +72,21 @@ private:
     std::vector<float> mValues;
 };
 
+/// The clean picture of that side and seed, made once: every level's ground starts from it and
+/// repairs toward it, and nothing draws into it.
+std::shared_ptr<engine::Texture2D> CleanGroundPicture(int side, unsigned seed) {
+    struct Kept {
+        int side = 0;
+        unsigned seed = 0;
+        std::shared_ptr<engine::Texture2D> picture;
+    };
+    static Kept kept;
+    if (!kept.picture || kept.side != side || kept.seed != seed) {
+        kept = {side, seed, MakeCleanGroundPicture(side, seed)};
+    }
+    return kept.picture;
+}
+
 }  // namespace
 
 engine::GameObject* AddSoftGroundPatch(engine::Scene& scene, const glm::vec3& centre,
@@ -157,7 +172,7 @@ void MakeMainGround(engine::GameObject& ground, const MainGroundSettings& settin
     material->SetColor("_Color", engine::Color(settings.colour.x, settings.colour.y, settings.colour.z));
     renderer->SetSharedMaterial(std::move(material));
 
-    std::shared_ptr<engine::Texture2D> clean = MakeCleanGroundPicture(settings.pictureSide, settings.seed);
+    std::shared_ptr<engine::Texture2D> clean = CleanGroundPicture(settings.pictureSide, settings.seed);
     std::shared_ptr<engine::Material> repairBrush =
         engine::Material::Create(engine::ShaderRegistry::kRepairBrush);
     if (repairBrush) {

@@ -8,11 +8,6 @@
 #include "engine/graphics/png.h"
 
 namespace content {
-namespace {
-
-constexpr std::size_t kMaxFileBytes = 64u << 20;
-
-}  // namespace
 
 std::optional<Heightmap> DecodeHeightmap(std::span<const std::uint8_t> bytes, const std::string& fileName,
                                          std::string& error) {
@@ -80,7 +75,7 @@ bool ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes, cons
 std::optional<Heightmap> LoadHeightmap(const std::filesystem::path& file, std::string& error) {
     const std::string fileName = file.filename().string();
     std::string bytes;
-    if (!ReadWholeFile(file, kMaxFileBytes, "heightmap '" + fileName + "'", bytes, error)) {
+    if (!ReadWholeFile(file, kMaxHeightmapFileBytes, "heightmap '" + fileName + "'", bytes, error)) {
         return std::nullopt;
     }
     return DecodeHeightmap(

@@ -35,7 +35,9 @@ struct Heightmap {
 /// refused: the result is empty and error names the file ("heightmap 'quarry.png': ..."). Never throws.
 std::optional<Heightmap> DecodeHeightmap(std::span<const std::uint8_t> bytes, const std::string& fileName,
                                          std::string& error);
-/// Reads a heightmap file (a regular file of at most 64 MB); refused the same way.
+/// Largest heightmap file read.
+inline constexpr std::size_t kMaxHeightmapFileBytes = 64u << 20;
+/// Reads a heightmap file (a regular file of at most kMaxHeightmapFileBytes); refused the same way.
 std::optional<Heightmap> LoadHeightmap(const std::filesystem::path& file, std::string& error);
 
 /// Encodes a heightmap as a 16-bit greyscale PNG of any size (decoding checks the size); empty when

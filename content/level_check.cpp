@@ -196,20 +196,64 @@ std::filesystem::path HeightmapFile(const TerrainLayout& terrain, const std::fil
     return contentDir / terrain.heightmap;
 }
 
+namespace {
+
+/// The last level loaded whole, with the bytes it was made from: a load again of the same file (a
+/// restart, the next start of it) finds the same bytes and takes the parsed layout and the decoded,
+/// checked terrain from here; a file changed on disk is read afresh.
+struct KeptLevel {
+    std::string fileName;
+    std::string layoutText;
+    std::filesystem::path heightmapFile;
+    std::string heightmapBytes;
+    LoadedLevel level;
+};
+
+KeptLevel& Kept() {
+    static KeptLevel kept;
+    return kept;
+}
+
+void AddLines(const std::string& text, std::vector<std::string>& problems) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        problems.push_back(line);
+    }
+}
+
+}  // namespace
+
 std::optional<LoadedLevel> LoadLevel(const std::filesystem::path& file,
                                      const std::filesystem::path& contentDir,
                                      std::vector<std::string>& problems) {
     const std::string fileName = file.filename().string();
     std::string error;
-    std::optional<LevelLayout> layout = LoadLevelLayout(file, error);
-    if (!layout) {
-        std::istringstream lines(error);
-        for (std::string line; std::getline(lines, line);) {
-            problems.push_back(line);
-        }
+    std::string text;
+    if (!ReadWholeFile(file, LevelLayout::kMaxFileBytes, "level file '" + fileName + "'", text, error)) {
+        AddLines(error, problems);
         return std::nullopt;
     }
-    std::optional<Heightmap> map = LoadHeightmap(HeightmapFile(layout->terrain, contentDir), error);
+    KeptLevel& kept = Kept();
+    const bool sameText = kept.level.terrain && kept.fileName == fileName && kept.layoutText == text;
+    std::optional<LevelLayout> layout =
+        sameText ? std::optional<LevelLayout>(kept.level.layout) : ParseLevelText(text, fileName, error);
+    if (!layout) {
+        AddLines(error, problems);
+        return std::nullopt;
+    }
+    const std::filesystem::path heightmapFile = HeightmapFile(layout->terrain, contentDir);
+    std::string bytes;
+    if (!ReadWholeFile(heightmapFile, kMaxHeightmapFileBytes,
+                       "heightmap '" + heightmapFile.filename().string() + "'", bytes, error)) {
+        problems.push_back(Field(fileName, "terrain.heightmap", error));
+        return std::nullopt;
+    }
+    if (sameText && kept.heightmapFile == heightmapFile && kept.heightmapBytes == bytes) {
+        return kept.level;
+    }
+    std::optional<Heightmap> map = DecodeHeightmap(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+        heightmapFile.filename().string(), error);
     if (!map) {
         problems.push_back(Field(fileName, "terrain.heightmap", error));
         return std::nullopt;
@@ -221,7 +265,9 @@ std::optional<LoadedLevel> LoadLevel(const std::filesystem::path& file,
         problems.insert(problems.end(), found.begin(), found.end());
         return std::nullopt;
     }
-    return LoadedLevel{std::move(*layout), std::move(terrain)};
+    LoadedLevel level{std::move(*layout), std::move(terrain)};
+    kept = {fileName, std::move(text), heightmapFile, std::move(bytes), level};
+    return level;
 }
 
 }  // namespace content

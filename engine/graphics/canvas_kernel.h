@@ -734,13 +734,26 @@ struct PlainBrushOp {
     }
 };
 
+/// A brush that keeps its parameters in the lanes of `Pack` and applies them from there. The
+/// member type is asked for on its own first: clang 14 takes a missing type among a
+/// requires-expression's parameters for a hard error, not for an unmet constraint.
+template <class Brush, class Pack>
+concept HasPacked = requires {
+    typename Brush::template Packed<Pack>;
+};
+template <class Brush, class Pack>
+concept AppliesPacked = HasPacked<Brush, Pack> &&
+    requires(Pack v, const typename Brush::template Packed<Pack>& p) {
+    Brush::Apply(v, v, p);
+};
+
 /// A brush's per-pixel function with its parameters, for every pack width the brush takes.
 template <class Brush>
 struct BrushOp {
     typename Brush::Params params;
     /// The op for one pack width, the parameters in its lanes where the brush packs them.
     template <class Pack>
-    requires requires(Pack v, const typename Brush::template Packed<Pack>& p) { Brush::Apply(v, v, p); }
+    requires AppliesPacked<Brush, Pack>
     [[gnu::always_inline]] PackedBrushOp<Brush, Pack> For() const {
         return {typename Brush::template Packed<Pack>(params)};
     }

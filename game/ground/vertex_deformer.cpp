@@ -27,6 +27,7 @@ void VertexDeformer::Initialise(engine::Mesh& display) {
     const std::vector<glm::vec3>& shape = display.Vertices();
     const int count = static_cast<int>(shape.size());
     mBase = shape;
+    mBaseIsStart = true;
     mStart = shape;
     mTarget = shape;
     mEaseArmed = false;
@@ -260,6 +261,7 @@ void VertexDeformer::EaseBase(float t, engine::Mesh& display) {
         const lanes::Lanes moved = lanes::Interpolate(base, target, step);
         if (!lanes::BitEqual(moved, base)) {
             mBase[v] = lanes::ToVec3(moved);
+            mBaseIsStart = false;
             mDisplayVsBase.Insert(v);
         }
         return !(lanes::BitEqual(moved, target) && lanes::Settles(moved));
@@ -339,6 +341,9 @@ void VertexDeformer::EaseAndRepair(bool ease, float easeStep, float repairStep, 
     const lanes::Lanes easeLanes = lanes::Broadcast(easeStep);
     const lanes::Lanes repairLanes = lanes::Broadcast(repairStep);
     const glm::vec3* shown = display.Vertices().data();
+    // Until a continuous easing moves it, the base is the set-up shape: read from the array the
+    // repair reads anyway, one array less through the cache.
+    const glm::vec3* baseShape = mBaseIsStart ? mStart.data() : mBase.data();
     const auto walk = [&](auto write) {
         IndexSet::WalkTogether(
             std::array<IndexSet*, 3>{&mDisplayVsTarget, &mBaseVsTarget, &mTargetVsStart},
@@ -347,7 +352,7 @@ void VertexDeformer::EaseAndRepair(bool ease, float easeStep, float repairStep, 
                 const lanes::Lanes target = lanes::Load(mTarget[v]);
                 if (ease && (in & kDisplay)) {
                     const lanes::Lanes current = lanes::Load(shown[v]);
-                    easeAllEqual &= lanes::VerticesEqual(current, target);
+                    easeAllEqual = easeAllEqual && lanes::VerticesEqual(current, target);
                     const lanes::Lanes moved = lanes::Interpolate(current, target, easeLanes);
                     if (!lanes::BitEqual(moved, current)) {
                         write(v, lanes::ToVec3(moved));
@@ -358,8 +363,9 @@ void VertexDeformer::EaseAndRepair(bool ease, float easeStep, float repairStep, 
                     }
                 }
                 if (in & kBase) {
-                    const lanes::Lanes base = lanes::Load(mBase[v]);
-                    repairAllEqual &= lanes::VerticesEqual(base, target);
+                    const lanes::Lanes base = lanes::Load(baseShape[v]);
+                    // Once one vertex differs the step stays armed: the others need not be measured.
+                    repairAllEqual = repairAllEqual && lanes::VerticesEqual(base, target);
                     if (lanes::BitEqual(base, target) && lanes::Settles(base)) {
                         out &= ~kBase;
                     }

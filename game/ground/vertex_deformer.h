@@ -100,6 +100,7 @@ private:
     std::vector<glm::vec3> mStart;   // S, startingVertices
     bool mEaseArmed = false;
     bool mRepairArmed = false;
+    bool mBaseIsStart = false;  // B == S bitwise: no continuous easing has moved the base
 
     // Vertices outside a set satisfy its relation exactly, so the steps that depend on it leave
     // them alone and their tests pass there:
