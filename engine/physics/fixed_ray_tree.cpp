@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::uint32_t kLeafItems = 2;
 constexpr int kBins = 12;
+// Boxes wider than this (metres, across the ground) stay out of the tree.
+constexpr btScalar kLooseExtent = 64.0f;
 
 btScalar HalfArea(const btVector3& low, const btVector3& high) {
     const btVector3 size = (high - low).absolute();
@@ -34,21 +36,44 @@ void FixedRayTree::Build(const btDbvt& fixedSet) {
     mSlots.clear();
     std::vector<const btDbvtNode*> leaves;
     Gather(fixedSet.m_root, leaves);
-    for (const btDbvtNode* leaf : leaves) {
-        Item item;
-        item.proxy = static_cast<btDbvtProxy*>(leaf->data);
-        item.low = leaf->volume.Mins();
-        item.high = leaf->volume.Maxs();
-        item.centre = (item.low + item.high) * btScalar(0.5);
-        mItems.push_back(item);
+    for (const btDbvtNode* leaf : leaves)
+        AddItem(static_cast<btDbvtProxy*>(leaf->data), leaf->volume);
+    // A box that spans much of the level (the terrain, a ground canvas) would make every node above
+    // it as large: such boxes are tested on their own, beside the tree.
+    const auto small = std::stable_partition(mItems.begin(), mItems.end(), [](const Item& item) {
+        const btVector3 size = item.high - item.low;
+        return std::max(size.x(), size.z()) <= kLooseExtent;
+    });
+    mTreeItems = static_cast<std::uint32_t>(small - mItems.begin());
+    mLooseAtBuild = static_cast<std::uint32_t>(mItems.end() - small);
+    mForgotten = 0;
+    if (mTreeItems > 0) {
+        mNodes.reserve(2 * mTreeItems);
+        mNodes.emplace_back();
+        BuildRange(0, 0, mTreeItems);
     }
-    if (mItems.empty())
-        return;
-    mNodes.reserve(2 * mItems.size());
-    mNodes.emplace_back();
-    BuildRange(0, 0, static_cast<std::uint32_t>(mItems.size()));
+    // After the build, which orders the items as its leaves hold them.
     for (std::uint32_t i = 0; i < mItems.size(); ++i)
         mSlots[mItems[i].proxy] = i;
+}
+
+void FixedRayTree::AddItem(btDbvtProxy* proxy, const btDbvtAabbMm& volume) {
+    Item item;
+    item.proxy = proxy;
+    item.low = volume.Mins();
+    item.high = volume.Maxs();
+    item.centre = (item.low + item.high) * btScalar(0.5);
+    mItems.push_back(item);
+}
+
+void FixedRayTree::Add(btDbvtProxy* proxy) {
+    mSlots[proxy] = static_cast<std::uint32_t>(mItems.size());
+    AddItem(proxy, proxy->leaf->volume);
+}
+
+bool FixedRayTree::WantsBuild() const {
+    const std::size_t added = mItems.size() - mTreeItems - mLooseAtBuild;
+    return added > 16 + mTreeItems / 8 || mForgotten > 16 + mTreeItems / 4;
 }
 
 void FixedRayTree::Forget(const btBroadphaseProxy* proxy) {
@@ -57,6 +82,7 @@ void FixedRayTree::Forget(const btBroadphaseProxy* proxy) {
         return;
     mItems[slot->second].proxy = nullptr;
     mSlots.erase(slot);
+    ++mForgotten;
 }
 
 // Fills node `index` for items [begin, end): a leaf, or a split along the axis of widest centres

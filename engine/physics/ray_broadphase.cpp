@@ -56,7 +56,7 @@ void RayBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
     OfferLeaf offer(rayCallback);
     m_sets[0].rayTestInternal(m_sets[0].m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse,
                               rayCallback.m_signs, rayCallback.m_lambda_max, aabbMin, aabbMax, mStack, offer);
-    if (mFixedTreeStale) {
+    if (mFixedTreeStale || mFixedTree.WantsBuild()) {
         mFixedTree.Build(m_sets[1]);
         mFixedTreeStale = false;
     }
@@ -81,11 +81,21 @@ void RayBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatc
 }
 
 void RayBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
-    // Proxies join the fixed set only here, once their boxes stayed for a few steps.
+    // Proxies join the fixed set only here: the whole stage list whose boxes stayed for as many
+    // steps as there are stages, the one the broad phase turns to next.
+    mJoining.clear();
+    for (btDbvtProxy* proxy = m_stageRoots[(m_stageCurrent + 1) % STAGECOUNT]; proxy; proxy = proxy->links[1])
+        mJoining.push_back(proxy);
     const int fixedBefore = m_sets[1].m_leaves;
     btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
-    if (m_sets[1].m_leaves != fixedBefore)
+    if (m_sets[1].m_leaves != fixedBefore + static_cast<int>(mJoining.size())) {
         mFixedTreeStale = true;
+        return;
+    }
+    if (!mFixedTreeStale) {
+        for (btDbvtProxy* proxy : mJoining)
+            mFixedTree.Add(proxy);
+    }
 }
 
 void RayBroadphase::resetPool(btDispatcher* dispatcher) {

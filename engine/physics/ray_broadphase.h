@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include "engine/physics/fixed_ray_tree.h"
@@ -34,8 +36,9 @@ private:
     void LeavesFixedSet(btBroadphaseProxy* proxy);
 
     FixedRayTree mFixedTree;
-    /// Proxies joined the fixed set since the tree was built (it is built again before a query).
+    /// The fixed set changed in a way the tree did not follow: it is built again before a query.
     bool mFixedTreeStale = true;
+    std::vector<btDbvtProxy*> mJoining;
     const btScalar* mBound = nullptr;
     btAlignedObjectArray<const btDbvtNode*> mStack;
 };

@@ -64,6 +64,7 @@ TEST_F(RayBroadphaseTest, NearestHitIsBulletsOwnIncludingTies) {
         GiveGround(*lid->AddComponent<MeshCollider>());
         DynamicBox(s, "crate", {0.0f, 6.0f, 0.0f}, {2.0f, 1.0f, 2.0f});
         StaticBox(s, "spare", {5.0f, 0.5f, 5.0f}, {1.0f, 1.0f, 1.0f});
+        StaticBox(s, "slab", {0.0f, -3.0f, 0.0f}, {300.0f, 1.0f, 300.0f});  // wider than the tree takes
     }});
     PhysicsWorld& world = Active()->System<PhysicsWorld>();
     int ties = 0;
@@ -105,8 +106,10 @@ TEST_F(RayBroadphaseTest, NearestHitIsBulletsOwnIncludingTies) {
     compare("at the start");
     Steps(5);  // everything that does not move settles into the fixed set
     compare("settled");
-    Destroy(Obj("twin10"));
+    for (const char* name : {"twin10", "box3", "box17", "box31", "box44"})
+        Destroy(Obj(name));
     Obj("spare")->GetTransform()->SetPosition({-4.0f, 0.5f, 6.0f});
+    Obj("box8")->GetTransform()->SetPosition({2.0f, 2.5f, -7.0f});
     Steps(1);
     compare("after a change");
     Steps(4);
