@@ -462,6 +462,26 @@ template <class Pack>
     std::memcpy(kind, &k, sizeof k);
 }
 
+/// The end of the run of equal values in `kind` that starts at `first`, at most `last`: eight at a
+/// time where all eight are alike (runs are long: at most five to a row).
+[[gnu::always_inline]] inline int RunEnd(const std::int32_t* kind, int first, int last) {
+    typedef std::int32_t Eight __attribute__((vector_size(32), aligned(4)));
+    const std::int32_t k = kind[first];
+    int end = first + 1;
+    for (; end + 8 <= last; end += 8) {
+        const Eight same = *reinterpret_cast<const Eight*>(kind + end) == k;
+        std::uint64_t words[4];
+        std::memcpy(words, &same, sizeof words);
+        if ((words[0] & words[1] & words[2] & words[3]) != ~std::uint64_t{0}) {
+            break;
+        }
+    }
+    while (end < last && kind[end] == k) {
+        ++end;
+    }
+    return end;
+}
+
 /// Turned: each target pixel looks up its own point of the graphic; points that the turn carries
 /// outside the graphic's square sample transparent black. A row is first classified (off the
 /// graphic, at its edge, inside), then each run of one kind is drawn by its own loop: inside, the
@@ -536,10 +556,7 @@ struct TurnedJob {
             float* p = job.rows.Texel(job.range.x0, y);
             for (int x = 0; x < columns;) {
                 const std::int32_t k = kind[x];
-                int end = x + 1;
-                while (end < columns && kind[end] == k) {
-                    ++end;
-                }
+                const int end = RunEnd(kind, x, columns);
                 if (k == kOffGraphic) {
                     BlendRow<Pack>(p + 4 * x, end - x, ZeroSamples{}, op);
                 } else if (k == kAtEdge) {

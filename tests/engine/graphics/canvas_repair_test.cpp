@@ -201,9 +201,12 @@ TEST(CanvasRepair, ByteCanvasComesAllTheWayBackToItsPicture) {
 // the tiles still waiting; on float and byte canvases, while the picture changes, from a picture
 // (resampled as its tiles are repaired) and from a canvas (resampled when the repair falls due).
 TEST(CanvasRepair, SpreadRepairGivesTheBitsOfTheRepairDoneAtOnce) {
-    for (const auto& [format, fromCanvas] :
+    for (const auto& row :
          {std::pair{engine::CanvasFormat::Float32, false}, std::pair{engine::CanvasFormat::Unorm8, false},
           std::pair{engine::CanvasFormat::Float32, true}}) {
+        // Named plainly, not bound: clang 14 cannot capture structured bindings in a lambda.
+        const engine::CanvasFormat format = row.first;
+        const bool fromCanvas = row.second;
         SCOPED_TRACE(testing::Message() << (format == engine::CanvasFormat::Float32 ? "floats" : "bytes")
                                         << (fromCanvas ? ", canvas picture" : ", picture"));
         const auto image = Picture(40, 9);
