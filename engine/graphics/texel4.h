@@ -56,16 +56,6 @@ template <class Pack>
     }
     return out;
 }
-/// Every lane of each texel set to that texel's lane `L`.
-template <int L, class Pack>
-[[gnu::always_inline]] inline Pack Broadcast(Pack v) {
-    if constexpr (kTexelsIn<Pack> == 1) {
-        return __builtin_shufflevector(v, v, L, L, L, L);
-    } else {
-        static_assert(kTexelsIn<Pack> == 2);
-        return __builtin_shufflevector(v, v, L, L, L, L, L + 4, L + 4, L + 4, L + 4);
-    }
-}
 /// 0, 1, 2, ... in the lanes of an integer pack.
 template <class Lanes>
 [[gnu::always_inline]] inline Lanes LaneIndices() {
@@ -85,6 +75,11 @@ template <int A, int B, int C, int D, class Pack>
         static_assert(kTexelsIn<Pack> == 2);
         return __builtin_shufflevector(v, v, A, B, C, D, A + 4, B + 4, C + 4, D + 4);
     }
+}
+/// Every lane of each texel set to that texel's lane `L`.
+template <int L, class Pack>
+[[gnu::always_inline]] inline Pack Broadcast(Pack v) {
+    return Shuffle<L, L, L, L>(v);
 }
 /// Each texel's lanes from `a`, but those whose flag is 1 from `b` (a fixed choice of lanes).
 template <int A, int B, int C, int D, class Pack>
